@@ -1,0 +1,13 @@
+#pragma once
+
+// Curve drawing modes; the numbers are stored in the "misc" tree as mseg<N>_brush.
+enum BrushMode : int
+{
+    Free = 10,
+    Triangle = 20,
+    Square = 30,
+    Pulse = 40,
+    SawTooth = 50,
+    Ramp = 60,
+    Triangular = 70
+};
