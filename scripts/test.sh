@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# Builds and runs every test: the Release build (unit, integration and end-to-end tests through
+# the built bundle), an ASan+UBSan build with clang (tests and bounded fuzzing), and a TSan build
+# of the threaded tests.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+jobs="${QUORVANE_JOBS:-$(nproc)}"
+fuzz_seconds="${QUORVANE_FUZZ_SECONDS:-60}"
+export CTEST_OUTPUT_ON_FAILURE=1
+
+"$root/scripts/setup.sh"
+
+# Tests that open windows or an OpenGL context need a display; a private Xvfb serves them.
+if [ -z "${DISPLAY:-}" ]; then
+    display=":$((90 + RANDOM % 400))"
+    Xvfb "$display" -screen 0 1920x1200x24 -nolisten tcp >/dev/null 2>&1 &
+    xvfb_pid=$!
+    trap 'kill $xvfb_pid 2>/dev/null || true' EXIT
+    export DISPLAY="$display"
+fi
+
+# Tests write settings, databases and presets only into a temporary HOME.
+test_home="$(mktemp -d)"
+export HOME="$test_home"
+
+step() { echo; echo "=== $* ==="; }
+
+step "Release build"
+cmake -S "$root" -B "$root/build-release" -G Ninja -DCMAKE_BUILD_TYPE=Release
+cmake --build "$root/build-release" -j "$jobs"
+step "Release tests"
+ctest --test-dir "$root/build-release" -j "$jobs" --timeout 900
+
+step "ASan+UBSan build (clang)"
+cmake -S "$root" -B "$root/build-asan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+    -DQUORVANE_SANITIZE=address -DQUORVANE_BUILD_FUZZ=ON -DQUORVANE_BUILD_BENCH=OFF
+cmake --build "$root/build-asan" -j "$jobs"
+step "ASan+UBSan tests"
+ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
+    ctest --test-dir "$root/build-asan" -j "$jobs" --timeout 900
+
+if [ -x "$root/build-asan/tests/fuzz/run_fuzzers.sh" ]; then
+    step "Fuzzing (${fuzz_seconds}s per target)"
+    "$root/build-asan/tests/fuzz/run_fuzzers.sh" "$fuzz_seconds"
+fi
+
+step "TSan build"
+cmake -S "$root" -B "$root/build-tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DQUORVANE_SANITIZE=thread -DQUORVANE_BUILD_BENCH=OFF
+cmake --build "$root/build-tsan" -j "$jobs" --target quorvane_tests
+step "TSan threaded tests"
+TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
+    ctest --test-dir "$root/build-tsan" -j "$jobs" -R 'Threaded' --timeout 900
