@@ -221,6 +221,12 @@ void ringBothCombs(PreparedProcessor& p)
     setParameter(p.processor, "fil1_pan", -1.0f);
     setParameter(p.processor, "fil2_pan", 1.0f);
     juce::AudioBuffer<float> impulse(2, p.blockSize);
+    // Let the combs' frequency ramps settle so both echo within one block.
+    for (int block = 0; block < 5; ++block)
+    {
+        impulse.clear();
+        p.process(impulse);
+    }
     impulse.clear();
     impulse.setSample(0, 0, 1.0f);
     impulse.setSample(1, 0, 1.0f);
