@@ -396,8 +396,50 @@ void QuorvaneAudioProcessor::setCurrentProgram(int) {}
 const juce::String QuorvaneAudioProcessor::getProgramName(int) { return "Default"; }
 void QuorvaneAudioProcessor::changeProgramName(int, const juce::String&) {}
 
-void QuorvaneAudioProcessor::getStateInformation(juce::MemoryBlock&) {}
-void QuorvaneAudioProcessor::setStateInformation(const void*, int) {}
+void QuorvaneAudioProcessor::getStateInformation(juce::MemoryBlock& destData)
+{
+    presetDocument.writeBson(destData);
+}
+
+void QuorvaneAudioProcessor::setStateInformation(const void* data, int sizeInBytes)
+{
+    // An empty state is nothing to restore, not a damaged one.
+    if (data == nullptr || sizeInBytes <= 0)
+        return;
+    presetDocument.readBson(data, (size_t) sizeInBytes);
+}
+
+void QuorvaneAudioProcessor::apvtsToJson(nlohmann::json& document)
+{
+    presetDocument.write(document);
+}
+
+void QuorvaneAudioProcessor::jsonToApvts(const nlohmann::json& document)
+{
+    presetDocument.read(document, PresetDocument::Origin::preset);
+}
+
+void QuorvaneAudioProcessor::loadStateFromBinaryData(const void* data, size_t size)
+{
+    presetDocument.readText(data, size);
+}
+
+void QuorvaneAudioProcessor::loadStateFromLocation(juce::StringRef path)
+{
+    presetDocument.readFile(path);
+}
+
+void QuorvaneAudioProcessor::loadStateWithFileChooser()
+{
+    // The dialog opens on the user's preset folder once it exists.
+    const auto home = juce::File::getSpecialLocation(juce::File::userHomeDirectory);
+    const auto presets = home.getChildFile(".local/share/quorvane/presets");
+    fileChooser = std::make_unique<juce::FileChooser>("Choose a file to load...",
+                                                      presets.isDirectory() ? presets : home, "*.json");
+    fileChooser->launchAsync(juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
+                             [this](const juce::FileChooser& chooser)
+                             { presetDocument.readChosenFile(chooser.getURLResult()); });
+}
 
 bool QuorvaneAudioProcessor::isBusesLayoutSupported(const BusesLayout& layouts) const
 {

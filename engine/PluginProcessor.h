@@ -2,6 +2,7 @@
 
 #include "engine/ModMatrix.h"
 #include "engine/ModulationData.h"
+#include "engine/PresetDocument.h"
 #include "engine/ThreadSafeMSEGData.h"
 #include "engine/TreeListener.h"
 #include "engine/dsp/MSEG.h"
@@ -46,6 +47,13 @@ public:
     void setStateInformation(const void* data, int sizeInBytes) override;
     bool isBusesLayoutSupported(const BusesLayout& layouts) const override;
 
+    // The whole state as the preset document, and the loaders of stored documents.
+    void apvtsToJson(nlohmann::json& document);
+    void jsonToApvts(const nlohmann::json& document);
+    void loadStateFromBinaryData(const void* data, size_t size);
+    void loadStateFromLocation(juce::StringRef path);
+    void loadStateWithFileChooser();
+
     // Asks the audio thread to clear the filter memories of a slot (0 or 1) before its next block.
     void requestSlotClear(int slot);
 
@@ -69,6 +77,7 @@ public:
     std::atomic<float>* enabledValue = nullptr;
     juce::AudioBuffer<float> parallelBuffer, dryBuffer, stereoBuffer;
     ModulationData modulationData { &modMatrix };
+    PresetDocument presetDocument { *this };
 
 private:
     static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
