@@ -1,0 +1,156 @@
+#include "HostCommands.h"
+
+#include "HostError.h"
+#include "HostState.h"
+#include "OfflineRenderer.h"
+#include "OutputLine.h"
+#include "ParameterAccess.h"
+#include "PendingOutputs.h"
+#include "PluginInfo.h"
+#include "PluginLoader.h"
+#include "SignalLevels.h"
+#include "TestSignal.h"
+#include "WavFile.h"
+
+#include <cmath>
+#include <iostream>
+
+namespace kvn
+{
+namespace
+{
+/** A loaded plug-in with the command's state and parameter settings applied, in that order. */
+struct ConfiguredPlugin
+{
+    ConfiguredPlugin (const HostOptions& options, double sampleRate)
+    {
+        // Read the state before loading, so that a bad file fails fast and the plug-in is never touched.
+        const auto state = options.loadState ? HostState::readFile (*options.loadState) : juce::MemoryBlock();
+        instance = loader.load (options.bundle, sampleRate, options.blockSize, options.channels);
+
+        if (! state.isEmpty())
+            HostState::restore (*instance, state);
+
+        ParameterAccess::apply (*instance, options.settings);
+    }
+
+    PluginLoader loader;
+    std::unique_ptr<juce::AudioPluginInstance> instance;
+};
+
+/** The input a plug-in sees: each of its channels reads the file channel of the same number, or the
+    file's last channel when the file has fewer; past the file's end it reads silence. */
+juce::AudioBuffer<float> fitToChannels (const juce::AudioBuffer<float>& source, int numChannels, int numSamples)
+{
+    juce::AudioBuffer<float> fitted (numChannels, numSamples);
+    fitted.clear();
+    const int copied = std::min (numSamples, source.getNumSamples());
+
+    for (int ch = 0; ch < numChannels; ++ch)
+        fitted.copyFrom (ch, 0, source, std::min (ch, source.getNumChannels() - 1), 0, copied);
+
+    return fitted;
+}
+
+int renderLength (const HostOptions& options, double sampleRate, const std::optional<WavFile>& inputWav)
+{
+    const double samples = options.seconds ? std::round (*options.seconds * sampleRate)
+                                           : (inputWav ? inputWav->audio.getNumSamples()
+                                                       : std::round (HostOptions::defaultSeconds * sampleRate));
+
+    if (samples > (double) HostCommands::maxRenderSamples)
+        throw HostError (("the render would be longer than " + juce::String (HostCommands::maxRenderSamples)
+                          + " samples; shorten --seconds")
+                             .toStdString(),
+                         HostError::badUsage);
+
+    return (int) samples;
+}
+} // namespace
+
+int HostCommands::run (const HostOptions& options)
+{
+    switch (options.command)
+    {
+        case HostOptions::Command::help:      std::cout << HostOptions::usage(); break;
+        case HostOptions::Command::info:      info (options); break;
+        case HostOptions::Command::render:    render (options); break;
+        case HostOptions::Command::saveState: saveState (options); break;
+    }
+
+    return 0;
+}
+
+void HostCommands::info (const HostOptions& options)
+{
+    ConfiguredPlugin plugin (options, options.sampleRate.value_or (HostOptions::defaultSampleRate));
+    PluginInfo::print (*plugin.instance, plugin.loader.getDescription());
+}
+
+void HostCommands::saveState (const HostOptions& options)
+{
+    ConfiguredPlugin plugin (options, options.sampleRate.value_or (HostOptions::defaultSampleRate));
+    const auto state = HostState::capture (*plugin.instance);
+
+    PendingOutputs outputs;
+    outputs.add (options.outputFile, state);
+    outputs.commit();
+
+    OutputLine ("state").add (options.outputFile.getFullPathName()).print();
+    OutputLine ("state_bytes").add ((juce::int64) state.getSize()).print();
+}
+
+void HostCommands::render (const HostOptions& options)
+{
+    std::optional<WavFile> inputWav;
+
+    if (options.inputWav)
+        inputWav = WavFile::read (*options.inputWav, maxRenderSamples);
+
+    double sampleRate = options.sampleRate.value_or (HostOptions::defaultSampleRate);
+
+    if (inputWav)
+    {
+        if (options.sampleRate && std::abs (inputWav->sampleRate - *options.sampleRate) > 0.5)
+            throw HostError (("the input WAV is at " + juce::String (inputWav->sampleRate) + " Hz but --rate asks for "
+                              + juce::String (*options.sampleRate) + " Hz; the host does not resample")
+                                 .toStdString(),
+                             HostError::badUsage);
+
+        sampleRate = inputWav->sampleRate;
+    }
+
+    const int numSamples = renderLength (options, sampleRate, inputWav);
+    ConfiguredPlugin plugin (options, sampleRate);
+    auto& instance = *plugin.instance;
+    const int numInputs = instance.getTotalNumInputChannels();
+
+    const auto input = inputWav ? fitToChannels (inputWav->audio, numInputs, numSamples)
+                                : TestSignal::generate (options.signal, numInputs, numSamples,
+                                                        { sampleRate, options.bpm, options.startBeats }, options.seed);
+
+    const auto output = OfflineRenderer::render (
+        instance, input,
+        { sampleRate, options.blockSize, options.bpm, options.startBeats, options.playing, options.notes });
+
+    PendingOutputs outputs;
+    WavFile::write (outputs.addEmpty (options.outputFile), output, sampleRate, options.bitsPerSample);
+
+    if (options.saveState)
+        outputs.add (*options.saveState, HostState::capture (instance));
+
+    outputs.commit();
+
+    OutputLine ("output").add (options.outputFile.getFullPathName()).print();
+    OutputLine ("sample_rate").add (sampleRate).print();
+    OutputLine ("channels").add (output.getNumChannels()).print();
+    OutputLine ("samples").add (output.getNumSamples()).print();
+    OutputLine ("seconds").add (output.getNumSamples() / sampleRate).print();
+    OutputLine ("bits").add (options.bitsPerSample).print();
+    SignalLevels::measure (output).print();
+
+    if (options.saveState)
+        OutputLine ("state").add (options.saveState->getFullPathName()).print();
+}
+
+} // namespace kvn
