@@ -1,0 +1,40 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+#include <string>
+
+namespace kvn
+{
+// The per-user settings shared by every plug-in instance of the process. They are read from
+// ~/.local/share/quorvane/configuration.conf on first use and the whole file is written again
+// whenever a caller changes a field and calls saveDataToFile(); there is no save on exit.
+class QuorvaneConfigFileManager
+{
+public:
+    static QuorvaneConfigFileManager& getInstance();
+
+    // Resets the fields to their defaults and reads the file again from the current home
+    // folder (creating the folder, and the file when there is none). Construction runs it once;
+    // it is public so that a fresh home folder can be read without a new process.
+    void loadFromFile();
+
+    // Writes all five fields, through a temporary file in the same folder that is moved over
+    // the settings file, so a failed write leaves the previous file whole.
+    void saveDataToFile() const;
+
+    static juce::File getDataFolder();
+    static juce::File getSettingsFile();
+
+    int gui_size = 8;
+    bool was_modulated = false;
+    bool warn_openGL = true;
+    bool tour_taken = false;
+    std::string preset_author;
+
+private:
+    QuorvaneConfigFileManager();
+    void readSettings(const juce::XmlElement& root);
+
+    JUCE_DECLARE_NON_COPYABLE(QuorvaneConfigFileManager)
+};
+} // namespace kvn
