@@ -51,7 +51,9 @@ constexpr int slideWidth = 1728;
 constexpr int slideHeight = 1152;
 juce::Image renderSlide(int index, const ArtContext& art, const PainterTable& painters);
 
+// Every image at scale 100, knob frames at scales 100 and 300, and the slides at a quarter size.
 juce::Image renderContactSheet(const std::map<std::string, juce::Image>& scale100Images,
+                               const std::map<std::string, juce::Image>& knobStripsAt300,
                                 const std::vector<juce::Image>& slides,
                                 const ArtContext& art);
 

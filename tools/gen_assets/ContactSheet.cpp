@@ -52,10 +52,11 @@ juce::Image knobFrame(const juce::Image& strip, int frameHeight, int frame)
 }
 
 juce::Image renderContactSheet(const std::map<std::string, juce::Image>& scale100Images,
+                               const std::map<std::string, juce::Image>& knobStripsAt300,
                                 const std::vector<juce::Image>& slides,
                                 const ArtContext& art)
 {
-    std::vector<std::vector<Tile>> groups(3);
+    std::vector<std::vector<Tile>> groups(4);
 
     for (const auto& [name, image] : scale100Images)
     {
@@ -73,6 +74,14 @@ juce::Image renderContactSheet(const std::map<std::string, juce::Image>& scale10
         for (int frame : { 0, 30, 60, 90, 120, 150, 180, 210, 239 })
             groups[2].push_back({ knobFrame(strip, frameHeight, frame),
                                    juce::String(name).fromLastOccurrenceOf("_", false, false) + " " + juce::String(frame) });
+    }
+
+    for (const auto& [name, strip] : knobStripsAt300)
+    {
+        const int frameHeight = strip.getHeight() / knobFrames;
+        for (int frame : { 0, 120, 239 })
+            groups[3].push_back({ knobFrame(strip, frameHeight, frame),
+                                  juce::String(name).fromLastOccurrenceOf("_", false, false) + "300 " + juce::String(frame) });
     }
 
     for (size_t i = 0; i < slides.size(); ++i)

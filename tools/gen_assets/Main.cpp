@@ -7,6 +7,7 @@
 // it twice produces the same bytes.
 
 #include "ArtContext.h"
+#include "PalettePng.h"
 
 #include <iostream>
 
@@ -70,7 +71,10 @@ void writePng(const juce::Image& image, const juce::File& file)
     juce::FileOutputStream out(file);
     juce::PNGImageFormat png;
 
-    if (! out.openedOk() || ! png.writeImageToStream(withoutUnusedAlpha(image), out))
+    if (!out.openedOk())
+        fail("cannot write " + file.getFullPathName());
+
+    if (!gen::writePalettePng(image, out) && !png.writeImageToStream(withoutUnusedAlpha(image), out))
         fail("cannot write " + file.getFullPathName());
 }
 
@@ -95,6 +99,8 @@ int main(int argc, char* argv[])
     if (argc != 6)
         fail("usage: gen_assets <images.txt> <theme.json> <regular.ttf> <bold.ttf> <output folder>");
 
+    // Shuts JUCE's caches (typefaces, images) down cleanly at exit, so leak checkers stay quiet.
+    const juce::ScopedJuceInitialiser_GUI juceLifetime;
     const auto specs = readManifest(juce::File(argv[1]));
     const gen::ArtContext art { juce::File(argv[2]), juce::File(argv[3]), juce::File(argv[4]) };
     const juce::File output(argv[5]);
@@ -115,7 +121,7 @@ int main(int argc, char* argv[])
         if (listed.count(name) == 0)
             fail("painter " + juce::String(name) + " has no manifest entry");
 
-    std::map<std::string, juce::Image> scale100;
+    std::map<std::string, juce::Image> scale100, knobStripsAt300;
 
     for (const auto& spec : specs)
     {
@@ -126,11 +132,15 @@ int main(int argc, char* argv[])
 
         for (int scale : scales)
         {
-            const auto image = renderScaled(found->second, art, spec, scale);
-            writePng(image, imageFolder.getChildFile(spec.base + std::to_string(scale) + ".png"));
+            const auto file = imageFolder.getChildFile(spec.base + std::to_string(scale) + ".png");
+            writePng(renderScaled(found->second, art, spec, scale), file);
+            // The contact sheet shows the pictures as they ship, decoded from the written files.
+            const auto image = juce::ImageFileFormat::loadFrom(file);
 
             if (scale == 100)
                 scale100[spec.base] = image;
+            else if (scale == 300 && spec.base.rfind("knob_stripe_", 0) == 0)
+                knobStripsAt300[spec.base] = image;
         }
     }
 
@@ -138,10 +148,11 @@ int main(int argc, char* argv[])
 
     for (int i = 0; i < gen::slideCount; ++i)
     {
-        slides.push_back(gen::renderSlide(i, art, painters));
-        writePng(slides.back(), imageFolder.getChildFile("slide" + std::to_string(i + 1) + ".png"));
+        const auto file = imageFolder.getChildFile("slide" + std::to_string(i + 1) + ".png");
+        writePng(gen::renderSlide(i, art, painters), file);
+        slides.push_back(juce::ImageFileFormat::loadFrom(file));
     }
 
-    writePng(gen::renderContactSheet(scale100, slides, art), output.getChildFile("contact_sheet.png"));
+    writePng(gen::renderContactSheet(scale100, knobStripsAt300, slides, art), output.getChildFile("contact_sheet.png"));
     return 0;
 }
