@@ -56,6 +56,24 @@ void valueText(juce::Graphics& g, const ArtContext& art, const juce::String& s, 
     draw::text(g, art, s, r, r.getHeight() * factor, art.colour("Main", "Text"), juce::Justification::centred);
 }
 
+// The step-through arrows a left-right dropdown draws at its two ends.
+void chevrons(juce::Graphics& g, const ArtContext& art, R box)
+{
+    const float h = box.getHeight(), f = 0.33f * h, k = std::max(h - 2.0f * f, 0.0f), q = 0.25f * k;
+    const float arrow = std::max(k - 2.0f * q, 0.0f), h2 = std::max(h - 2.0f * f, 0.0f);
+    juce::Path p;
+    const float right = box.getRight() - h + f + q;
+    p.startNewSubPath(right, box.getY() + f);
+    p.lineTo(right + arrow, box.getY() + f + h2 / 2.0f);
+    p.lineTo(right, box.getY() + f + h2);
+    const float left = box.getX() + f + q + arrow;
+    p.startNewSubPath(left, box.getY() + f);
+    p.lineTo(box.getX() + f + q, box.getY() + f + h2 / 2.0f);
+    p.lineTo(left, box.getY() + f + h2);
+    g.setColour(art.colour("Main", "Text"));
+    g.strokePath(p, juce::PathStrokeType(0.08f * h, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
+}
+
 void filterPanelControls(juce::Graphics& g, const ArtContext& art, const PainterTable& painters,
                           float x, int slot, const juce::String& type, float freq, float res, float drive)
 {
@@ -134,6 +152,7 @@ void paintFaceWithControls(juce::Graphics& g, const ArtContext& art, const Paint
     valueText(g, art, "INIT PATCH", R(11.0f, 2.0f, 50.0f, 4.7f));
     paintAt(g, art, painters, "button_save_off_up", 64.0f, 1.0f, 8.0f, 7.0f);
     valueText(g, art, "SERIAL", R(74.0f, 2.5f, 35.0f, 3.8f));
+    chevrons(g, art, R(74.0f, 2.5f, 35.0f, 3.8f));
     draw::text(g, art, "QUORVANE", R(111.0f, 2.75f, 25.5f, 3.5f), 3.0f, art.colour("Labels", "Text"),
                 juce::Justification::centred, true);
     paintAt(g, art, painters, "button_menu_off_up", 136.0f, 1.0f, 7.0f, 7.0f);
@@ -178,8 +197,10 @@ void paintFaceWithControls(juce::Graphics& g, const ArtContext& art, const Paint
 
     caption(g, art, "RUN MODE", R(8.0f, 85.7f, 23.0f, 3.3f), 0.625f);
     valueText(g, art, "SYNC TO TRACK", R(8.0f, 90.0f, 23.0f, 4.0f));
+    chevrons(g, art, R(8.0f, 90.0f, 23.0f, 4.0f));
     caption(g, art, "POLARITY", R(45.0f, 85.7f, 23.0f, 3.3f), 0.625f);
     valueText(g, art, "UNIPOLAR", R(45.0f, 90.0f, 23.0f, 4.0f));
+    chevrons(g, art, R(45.0f, 90.0f, 23.0f, 4.0f));
     caption(g, art, "SMOOTH", R(73.0f, 90.0f, 10.0f, 4.0f), 5.0f / 9.0f);
     valueText(g, art, "0%", R(83.0f, 90.0f, 10.0f, 4.0f));
     caption(g, art, "GRID", R(98.0f, 90.0f, 9.0f, 4.0f), 5.0f / 9.0f);
