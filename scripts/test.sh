@@ -32,9 +32,12 @@ step "Release tests"
 ctest --test-dir "$root/build-release" -j "$jobs" --timeout 900
 
 step "ASan+UBSan build (clang)"
-cmake -S "$root" -B "$root/build-asan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+# The instrumented builds skip the bundle, the host and the benchmarks, and optimise lightly.
+sanitizer_flags=(-DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O1 -g1 -DNDEBUG"
+    "-DCMAKE_C_FLAGS_RELEASE=-O1 -g1 -DNDEBUG" -DQUORVANE_BUILD_HOST=OFF -DQUORVANE_BUILD_BENCH=OFF)
+cmake -S "$root" -B "$root/build-asan" -G Ninja "${sanitizer_flags[@]}" \
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-    -DQUORVANE_SANITIZE=address -DQUORVANE_BUILD_FUZZ=ON -DQUORVANE_BUILD_BENCH=OFF
+    -DQUORVANE_SANITIZE=address -DQUORVANE_BUILD_FUZZ=ON
 cmake --build "$root/build-asan" -j "$jobs"
 step "ASan+UBSan tests"
 ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
@@ -46,8 +49,7 @@ if [ -x "$root/build-asan/tests/fuzz/run_fuzzers.sh" ]; then
 fi
 
 step "TSan build"
-cmake -S "$root" -B "$root/build-tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DQUORVANE_SANITIZE=thread -DQUORVANE_BUILD_BENCH=OFF
+cmake -S "$root" -B "$root/build-tsan" -G Ninja "${sanitizer_flags[@]}" -DQUORVANE_SANITIZE=thread
 cmake --build "$root/build-tsan" -j "$jobs" --target quorvane_tests
 step "TSan threaded tests"
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
