@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/BrushMode.h"
+#include <cstddef>
 #include <vector>
 
 namespace kvn
@@ -16,6 +17,14 @@ struct MSEGCurvature
     float curve = 0.0f;
 };
 
+// One modulation curve: points in the unit square joined by bent segments, plus the phase
+// offsets of the two channels.
+//
+// The curve generator redraws a curve at random on the audio thread, which must not allocate.
+// Every curve therefore keeps room for the largest random shape (four points per column at the
+// largest grid) in both lists: the constructors reserve it, and copying into an existing curve
+// reuses its storage instead of adopting the other curve's (a vector's copy assignment only ever
+// grows capacity; moving is routed through the copy on purpose).
 struct MSEGData
 {
     enum SinePrecision
@@ -25,15 +34,29 @@ struct MSEGData
         Segments16 = 2
     };
 
+    static constexpr int maxBrushColumns = 32;
+    static constexpr size_t brushCapacity = 4 * maxBrushColumns;
+
     MSEGData();
+    MSEGData(const MSEGData& other);
+    MSEGData& operator=(const MSEGData& other) = default;
 
     static MSEGData Sine(SinePrecision precision);
+
+    // Replaces the curve by a random shape of `columns` equal columns. The caller holds the
+    // curve's lock when the curve is shared.
     void randomBrush(BrushMode mode, int columns, int steps, bool fromAudioThread);
+
+    // Bend of segment `segment`; a segment without a curvature entry is straight.
+    float curvatureOf(size_t segment) const;
 
     float phaseLeft = 0.0f;
     float phaseRight = 0.0f;
     std::vector<MSEGPoint> points;
     std::vector<MSEGCurvature> curvatures;
     BrushMode brushMode = BrushMode::Free;
+
+protected:
+    void reserveBrushCapacity();
 };
 } // namespace kvn

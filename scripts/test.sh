@@ -38,7 +38,7 @@ sanitizer_flags=(-DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O1 -g1 -
 cmake -S "$root" -B "$root/build-asan" -G Ninja "${sanitizer_flags[@]}" \
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
     -DQUORVANE_SANITIZE=address -DQUORVANE_BUILD_FUZZ=ON
-cmake --build "$root/build-asan" -j "$jobs"
+cmake --build "$root/build-asan" -j "$jobs" --target quorvane_tests host_state_fuzzer preset_text_fuzzer
 step "ASan+UBSan tests"
 ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
     ctest --test-dir "$root/build-asan" -j "$jobs" --timeout 900

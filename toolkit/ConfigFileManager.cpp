@@ -71,9 +71,7 @@ void QuorvaneConfigFileManager::loadFromFile()
             if (root->getTagName().equalsIgnoreCase("main_config"))
                 readSettings(*root);
 
-    if (!getDataFolder().isDirectory())
-        getDataFolder().createDirectory();
-
+    // Writing the defaults also creates the data folder.
     if (!fileExists)
         saveDataToFile();
 }
@@ -115,7 +113,9 @@ void QuorvaneConfigFileManager::saveDataToFile() const
     root.createNewChildElement("preset_author")->setAttribute("data", juce::String::fromUTF8(preset_author.c_str()));
     root.createNewChildElement("tour_taken")->setAttribute("data", tour_taken ? "1" : "0");
 
-    // The default format: the UTF-8 declaration and CR LF line ends; failures stay silent.
+    // A data folder removed while the plug-in runs is made again. The default format gives the
+    // UTF-8 declaration and CR LF line ends; failures stay silent.
+    getDataFolder().createDirectory();
     root.writeTo(getSettingsFile());
 }
 } // namespace kvn

@@ -103,3 +103,47 @@ TEST(Allocation, ProcessBlockAllocatesNothing)
     }
     EXPECT_EQ(total, 0);
 }
+
+// The largest random shapes (pulse at 32 columns), redrawn right after the curves were replaced
+// from documents and on every note, still fit the storage every curve keeps.
+TEST(Allocation, CurveRedrawsAfterCurveReplacementAllocateNothing)
+{
+    if (! QUORVANE_COUNT_ALLOCATIONS)
+        GTEST_SKIP() << "allocation counting needs the plain operator new";
+
+    PreparedProcessor p(48000.0, 256);
+    auto& proc = p.processor;
+    const int runModes[] = { 20, 30, 40, 50 };
+    for (int curve = 0; curve < 4; ++curve)
+    {
+        const juce::String prefix = "mseg" + juce::String(curve + 1) + "_";
+        proc.modulationData.createModulation(static_cast<ModSource>((curve + 1) * 100), ModDestination::Filter1Freq, 0.2f);
+        setParameter(proc, prefix + "rand", 1.0f);
+        setParameter(proc, prefix + "grid_x", 32.0f);
+        setParameter(proc, prefix + "grid_y", 1.0f);
+        setParameter(proc, prefix + "rate", 50.0f);
+        proc.miscTree.setProperty(prefix + "timemode", 10, nullptr);
+        proc.miscTree.setProperty(prefix + "run", runModes[curve], nullptr);
+        proc.miscTree.setProperty(prefix + "brush", curve == 3 ? 70 : 40, nullptr);
+    }
+
+    juce::AudioBuffer<float> buffer(2, 256);
+    double phase = 0.0;
+    int total = 0;
+    for (int block = 0; block < 300; ++block)
+    {
+        if (block % 30 == 0)
+            for (auto& curve : proc.msegData)
+                curve.fromJson(nlohmann::json::parse(R"({"points":[{"x":0,"y":0},{"x":1,"y":1}],"curves":[]})"));
+        juce::MidiBuffer midi;
+        midi.ensureSize(256);
+        if (block % 3 == 0)
+            midi.addEvent(juce::MidiMessage::noteOn(1, block % 128, 0.8f), 17);
+        if (block % 4 == 0)
+            midi.addEvent(juce::MidiMessage::noteOff(1, (block + 64) % 128), 100);
+        fillSine(buffer, 220.0, p.sampleRate, phase);
+        total += allocationsWhileProcessing(p, buffer, midi);
+    }
+    EXPECT_EQ(total, 0);
+    EXPECT_EQ(proc.msegData[0].points.size(), 4u * 32u) << "the redraws did run";
+}

@@ -123,6 +123,9 @@ TEST_F(SettingsFile, ChangesSurviveAReloadAndADeletedFileIsWrittenAgain)
 
     ASSERT_TRUE(file().deleteFile());
     settings().saveDataToFile();
+    ASSERT_TRUE(file().existsAsFile());
+    ASSERT_TRUE(home.folder.getChildFile(".local").deleteRecursively());
+    settings().saveDataToFile();
     settings().loadFromFile();
     EXPECT_EQ(settings().gui_size, 12);
     EXPECT_TRUE(settings().was_modulated);
