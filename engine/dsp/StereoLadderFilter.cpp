@@ -1,0 +1,209 @@
+#include "engine/dsp/StereoLadderFilter.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace kvn
+{
+namespace
+{
+constexpr int controlInterval = 32;
+constexpr double pi = 3.141592653589793;
+// Below Nyquist the tangent's rational form stays accurate to 1e-7 up to this fraction of the
+// sample rate; above Nyquist the prewarped gain turns negative and the loop unstable, so the
+// cutoff the coefficients see never goes beyond it (a limit that first bites below 40.8 kHz).
+constexpr double highestCutoffFraction = 0.49;
+constexpr double negligibleState = 1.0e-20;
+
+// Peak-normalised band-pass of 6 dB per octave on one side and 12 on the other:
+// |s / (1 + s)^3| peaks at 2 / (3 sqrt 3).
+constexpr float asymmetricBandGain = 2.5980762f;
+
+// Weights a0..a4 of u, y1..y4 for the type ids 10, 20, ... 180. With L = 1 / (1 + s) the stage
+// outputs are y_j = L^j u, so each row is a polynomial in L; 1 - L = s / (1 + s) is a one-pole
+// high-pass and 2L - 1 = (1 - s) / (1 + s) a one-pole all-pass.
+constexpr float tapMixes[18][5] = {
+    { 0, 0, 0, 0, 1 },                                                  // 10 low-pass 24: L^4
+    { 0, 0, 0, 1, 0 },                                                  // 20 low-pass 18: L^3
+    { 0, 0, 1, 0, 0 },                                                  // 30 low-pass 12: L^2
+    { 0, 1, 0, 0, 0 },                                                  // 40 low-pass 6: L
+    { 0, 0, 4, -8, 4 },                                                 // 50 band-pass 12: 4 L^2 (1 - L)^2
+    { 0, asymmetricBandGain, -2 * asymmetricBandGain, asymmetricBandGain, 0 }, // 60 band-pass 12/6: L (1 - L)^2
+    { 0, 0, asymmetricBandGain, -asymmetricBandGain, 0 },               // 70 band-pass 6/12: L^2 (1 - L)
+    { 0, 2, -2, 0, 0 },                                                 // 80 band-pass 6: 2 L (1 - L)
+    { 1, -4, 6, -4, 1 },                                                // 90 high-pass 24: (1 - L)^4
+    { 1, -3, 3, -1, 0 },                                                // 100 high-pass 18: (1 - L)^3
+    { 1, -2, 1, 0, 0 },                                                 // 110 high-pass 12: (1 - L)^2
+    { 1, -1, 0, 0, 0 },                                                 // 120 high-pass 6: 1 - L
+    { 1, -2, 2, 0, 0 },                                                 // 130 notch A: 1 - 2 L (1 - L)
+    { 1, -4, 8, -8, 4 },                                                // 140 notch B: (1 - 2 L (1 - L))^2
+    { 1, -8, 24, -32, 16 },                                             // 150 all-pass 4: (2L - 1)^4
+    { -1, 6, -12, 8, 0 },                                               // 160 all-pass 3: (2L - 1)^3
+    { 1, -4, 4, 0, 0 },                                                 // 170 all-pass 2: (2L - 1)^2
+    { -1, 2, 0, 0, 0 },                                                 // 180 all-pass 1: 2L - 1
+};
+
+double tanApproximation(double w)
+{
+    const double w2 = w * w;
+    const double w4 = w2 * w2;
+    const double w6 = w4 * w2;
+    return w * (w6 - 378.0 * w4 + 17325.0 * w2 - 135135.0) / (28.0 * w6 - 3150.0 * w4 + 62370.0 * w2 - 135135.0);
+}
+
+void flushTiny(double& value)
+{
+    if (std::abs(value) < negligibleState)
+        value = 0.0;
+}
+} // namespace
+
+StereoLadderFilter::StereoLadderFilter()
+{
+    typeListener.onValueChange = [this](juce::ValueTree& tree, const juce::Identifier& property) {
+        if (property != typeId)
+            return;
+        mode.store(filterTypeFromVar(tree.getProperty(property)), std::memory_order_relaxed);
+        coefficientsStale.store(true, std::memory_order_relaxed);
+    };
+}
+
+void StereoLadderFilter::setSamplerate(float newSampleRate)
+{
+    sampleRate = newSampleRate;
+    inverseSampleRate = 1.0f / newSampleRate;
+    cutoffRamp.reset(static_cast<int>(std::floor(0.01 * static_cast<double>(newSampleRate))));
+    cutoffRamp.setCurrentAndTargetValue(freqParam->load(std::memory_order_relaxed));
+    coefficientsStale.store(true, std::memory_order_relaxed);
+}
+
+void StereoLadderFilter::reset()
+{
+    for (auto& stage : stages)
+        stage.state = 0.0;
+}
+
+const float* StereoLadderFilter::tapMixForType(int type)
+{
+    if (type >= 10 && type <= 180 && type % 10 == 0)
+        return tapMixes[type / 10 - 1];
+    return tapMixes[0];
+}
+
+void StereoLadderFilter::updateCoefficients(int c)
+{
+    cachedCutoff[c] = cutoff[c];
+    cachedFeedback[c] = feedback[c];
+
+    const double frequency = std::min(static_cast<double>(cutoff[c]), highestCutoffFraction * sampleRate);
+    const double w = frequency * 2.0 * pi * inverseSampleRate * 0.5;
+    const double G = tanApproximation(w) * (2.0 * sampleRate) * inverseSampleRate * 0.5;
+    const double g = G / (1.0 + G);
+    const double onePlusG = 1.0 + G;
+
+    auto* channelStages = stages + 4 * c;
+    for (int j = 0; j < 4; ++j)
+        channelStages[j].alpha = g;
+    channelStages[0].beta = g * g * g / onePlusG;
+    channelStages[1].beta = g * g / onePlusG;
+    channelStages[2].beta = g / onePlusG;
+    channelStages[3].beta = 1.0 / onePlusG;
+    loopFactor[c] = 1.0 / (1.0 + feedback[c] * g * g * g * g);
+}
+
+void StereoLadderFilter::updateControls(int i, bool enabled)
+{
+    cutoffRamp.setTargetValue(freqParam->load(std::memory_order_relaxed));
+    const float base = cutoffRamp.skip(controlInterval);
+    const float resonance = resParam->load(std::memory_order_relaxed);
+
+    for (int c = 0; c < 2; ++c)
+    {
+        cutoff[c] = modulatedCutoff(base, freqModulation->getSample(c, i));
+        feedback[c] = limitOrLowest(0.0f, 4.0f, 4.0f * (resonance + resModulation->getSample(c, i)));
+        displayFreq[c].store(cutoff[c], std::memory_order_relaxed);
+        displayRes[c].store(feedback[c] / 4.0f, std::memory_order_relaxed);
+
+        if (enabled && (cutoff[c] != cachedCutoff[c] || feedback[c] != cachedFeedback[c]))
+            updateCoefficients(c);
+    }
+
+    std::copy_n(tapMixForType(mode.load(std::memory_order_relaxed)), 5, tapMix);
+}
+
+void StereoLadderFilter::processSamples(float* const* channels, int start, int numSamples)
+{
+    // Both channels run in one loop, so that their independent feedback chains overlap. Each stage
+    // is written as y = g v + (1 - g) s and s' = 2 y - s, the same one-pole as t = (v - s) g,
+    // y = t + s, s' = y + t, with a shorter chain of dependent operations.
+    double g[2][4], keep[2][4], beta[2][4], s[2][4], inputScale[2], feedbackScale[2];
+    for (int c = 0; c < 2; ++c)
+    {
+        for (int j = 0; j < 4; ++j)
+        {
+            const auto& stage = stages[4 * c + j];
+            g[c][j] = stage.alpha;
+            keep[c][j] = 1.0 - stage.alpha;
+            beta[c][j] = stage.beta;
+            s[c][j] = stage.state;
+        }
+        inputScale[c] = loopFactor[c];
+        feedbackScale[c] = loopFactor[c] * feedback[c];
+    }
+    const double m0 = tapMix[0], m1 = tapMix[1], m2 = tapMix[2], m3 = tapMix[3], m4 = tapMix[4];
+    float* left = channels[0] + start;
+    float* right = channels[1] + start;
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const double x[2] = { left[i], right[i] };
+        double out[2];
+        for (int c = 0; c < 2; ++c)
+        {
+            const double sum = beta[c][0] * s[c][0] + beta[c][1] * s[c][1] + beta[c][2] * s[c][2] + beta[c][3] * s[c][3];
+            const double u = inputScale[c] * x[c] - feedbackScale[c] * sum;
+            const double y1 = g[c][0] * u + keep[c][0] * s[c][0];
+            const double y2 = g[c][1] * y1 + keep[c][1] * s[c][1];
+            const double y3 = g[c][2] * y2 + keep[c][2] * s[c][2];
+            const double y4 = g[c][3] * y3 + keep[c][3] * s[c][3];
+            s[c][0] = 2.0 * y1 - s[c][0];
+            s[c][1] = 2.0 * y2 - s[c][1];
+            s[c][2] = 2.0 * y3 - s[c][2];
+            s[c][3] = 2.0 * y4 - s[c][3];
+            out[c] = m0 * u + m1 * y1 + m2 * y2 + m3 * y3 + m4 * y4;
+        }
+        left[i] = static_cast<float>(out[0]);
+        right[i] = static_cast<float>(out[1]);
+    }
+
+    for (int c = 0; c < 2; ++c)
+        for (int j = 0; j < 4; ++j)
+        {
+            flushTiny(s[c][j]);
+            stages[4 * c + j].state = s[c][j];
+        }
+}
+
+void StereoLadderFilter::processBlock(juce::dsp::AudioBlock<float>& block)
+{
+    if (sampleRate <= 0.0f)
+        return;
+
+    jassert(block.getNumChannels() >= 2);
+    const int numSamples = static_cast<int>(block.getNumSamples());
+    float* const channels[2] = { block.getChannelPointer(0), block.getChannelPointer(1) };
+    const bool enabled = enabledParam->load(std::memory_order_relaxed) != 0.0f;
+
+    if (coefficientsStale.exchange(false, std::memory_order_relaxed))
+        std::fill_n(cachedCutoff, 2, -1.0f);
+
+    for (int start = 0; start < numSamples; start += controlInterval)
+    {
+        updateControls(start, enabled);
+        if (! enabled)
+            continue;
+
+        processSamples(channels, start, std::min(controlInterval, numSamples - start));
+    }
+}
+} // namespace kvn
