@@ -132,6 +132,49 @@ juce::String fromUtf8(const std::string& text)
     return juce::String::fromUTF8(text.data(), static_cast<int>(text.size()));
 }
 
+// Builds the document as the library's own BSON reader does, but refuses nesting deeper than any
+// preset document has. That reader descends one call per level, so a crafted state of a few
+// hundred kilobytes would otherwise exhaust the stack of the thread that reads it.
+class DepthLimitedBuilder
+{
+public:
+    explicit DepthLimitedBuilder(json& result) : builder(result, true) {}
+
+    bool null() { return builder.null(); }
+    bool boolean(bool value) { return builder.boolean(value); }
+    bool number_integer(json::number_integer_t value) { return builder.number_integer(value); }
+    bool number_unsigned(json::number_unsigned_t value) { return builder.number_unsigned(value); }
+    bool number_float(json::number_float_t value, const json::string_t& text) { return builder.number_float(value, text); }
+    bool string(json::string_t& value) { return builder.string(value); }
+    bool binary(json::binary_t& value) { return builder.binary(value); }
+    bool key(json::string_t& value) { return builder.key(value); }
+    bool start_object(std::size_t size) { return ++depth <= maxDepth && builder.start_object(size); }
+    bool end_object() { --depth; return builder.end_object(); }
+    bool start_array(std::size_t size) { return ++depth <= maxDepth && builder.start_array(size); }
+    bool end_array() { --depth; return builder.end_array(); }
+
+    template <typename Exception>
+    bool parse_error(std::size_t position, const std::string& token, const Exception& error)
+    {
+        return builder.parse_error(position, token, error);
+    }
+
+private:
+    // A preset document nests five levels deep (document, curve list, curve, point list, point).
+    static constexpr int maxDepth = 32;
+    nlohmann::detail::json_sax_dom_parser<json> builder;
+    int depth = 0;
+};
+
+json parseBson(const std::uint8_t* bytes, size_t size)
+{
+    json document;
+    DepthLimitedBuilder builder(document);
+    if (! json::sax_parse(bytes, bytes + size, &builder, json::input_format_t::bson, true))
+        throw MalformedDocument();
+    return document;
+}
+
 void onMessageThread(std::function<void()> work)
 {
     if (juce::MessageManager::existsAndIsCurrentThread())
@@ -285,8 +328,7 @@ PresetDocument::Outcome PresetDocument::readBson(const void* data, size_t size)
     json document;
     try
     {
-        const auto* bytes = static_cast<const std::uint8_t*>(data);
-        document = json::from_bson(bytes, bytes + size, true);
+        document = parseBson(static_cast<const std::uint8_t*>(data), size);
     }
     catch (const std::exception&)
     {

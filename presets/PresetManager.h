@@ -1,0 +1,103 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+#include <string>
+#include <vector>
+
+struct sqlite3;
+
+// One row of the preset index as the browser shows it (the comment is searched, never shown).
+struct PresetMetaData
+{
+    std::string name;
+    std::string author;
+    std::string category;
+    std::string date;
+    bool favourite = false;
+    bool factory = false;
+};
+
+namespace kvn
+{
+// One column of the table PRESETS.
+struct ColumnDef
+{
+    std::string name;
+    std::string sqlType;
+    bool nullable = true;
+};
+
+// The factory presets: their resource names and the embedded bytes, which stay owned by the
+// resource catalogue.
+class FactoryPresetData
+{
+public:
+    struct Entry
+    {
+        std::string name;
+        const char* data = nullptr;
+        int size = 0;
+    };
+
+    // Looks the resource up with its blanks written as '_' ("Haunted Mansion_json" finds
+    // "Haunted_Mansion_json") and appends it under the name as given.
+    void addData(const std::string& resourceName);
+    // The 27 factory presets, in the byte order of their names, each as "<preset name>_json".
+    static FactoryPresetData embedded();
+
+    std::vector<Entry> entries;
+};
+
+// The index of every preset the browser lists: the factory presets and the user preset files,
+// in the SQLite database presets.db of the per-user data folder. One store lives with each
+// editor window and brings the index up to date when it is built. Message thread only.
+//
+// Every value from a user, a preset file or the database enters SQL as a bound parameter;
+// column names and sort directions come from fixed tables.
+class PresetManager
+{
+public:
+    PresetManager();
+    ~PresetManager();
+
+    // Removes the rows of user presets whose file is gone.
+    void checkForMissingFiles();
+    // Indexes one preset file as a user preset when its name is new. Only the file that the
+    // naming rule gives for its preset name is indexed: any other file could be neither loaded
+    // nor deleted from the browser, and its row would be dropped at every opening.
+    void addOrUpdatePresetFromFile(const juce::File& file);
+    // Inserts a row when no row has that name; an existing row is never changed.
+    void addPresetToDB(const std::string& name, const std::string& author, const std::string& comment,
+                       const std::string& date, const std::string& category, bool factory);
+    // Clears `out` and fills it with the rows that match, in order. Sort ids: 3 author,
+    // 4 comment, 5 date, 6 name, 7 category, anything else name; ties keep the database's order.
+    void requestMetaDataVector(const std::string& search, bool favouritesOnly, int sortColumnId, bool ascending,
+                               std::vector<PresetMetaData>& out);
+    void setFavourite(const std::string& name, bool favourite);
+
+    // Row decoders: called once per result row with the row's column texts in table order.
+    static int selectCallback(void* context, int columnCount, char** values, char** columnNames);
+    static int checkMissingCallback(void* context, int columnCount, char** values, char** columnNames);
+
+    static juce::File getDatabaseFile();
+    static juce::File getPresetFolder();
+    // The one rule from a preset name to its file, used by saving, loading, the missing-file check
+    // and deleting: "<name>.json" directly in the preset folder, with path separators, control
+    // characters and a leading '~' written as '_', so that no name leads outside the folder.
+    // Names that differ only in those characters share a file.
+    static juce::File fileForName(const std::string& name);
+
+    sqlite3* db = nullptr;
+    std::vector<std::string> missingNames;
+    std::vector<ColumnDef> columns;
+    FactoryPresetData factoryPresets;
+
+private:
+    std::string createStatement() const;
+    bool hasPresetsTable() const;
+    void indexFactoryPresets();
+    void scanPresetFolder();
+
+    JUCE_DECLARE_NON_COPYABLE(PresetManager)
+};
+} // namespace kvn

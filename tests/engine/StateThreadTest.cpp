@@ -1,0 +1,190 @@
+#include "PresetDocumentFixture.h"
+#include <atomic>
+#include <cstdlib>
+#include <functional>
+#include <thread>
+
+namespace juce
+{
+// JUCE's own dispatch step of the Linux message loop: lets a test run what was posted to the
+// message thread without a modal loop.
+bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
+} // namespace juce
+
+using namespace kvn;
+using namespace kvn::test;
+
+namespace
+{
+void dispatchPendingMessages()
+{
+    while (juce::dispatchNextMessageOnSystemQueue(true))
+    {
+    }
+}
+
+// Stands in for a source trigger: counts the repaints the state reader asks for, and where.
+struct RepaintProbe : juce::Component
+{
+    struct Counter : juce::CachedComponentImage
+    {
+        explicit Counter(RepaintProbe& p) : probe(p) {}
+        void paint(juce::Graphics&) override {}
+        bool invalidateAll() override
+        {
+            ++probe.repaints;
+            probe.offMessageThread |= ! juce::MessageManager::existsAndIsCurrentThread();
+            return false;
+        }
+        bool invalidate(const juce::Rectangle<int>&) override { return invalidateAll(); }
+        void releaseResources() override {}
+        RepaintProbe& probe;
+    };
+
+    RepaintProbe()
+    {
+        setSize(10, 10);
+        setVisible(true);
+        setCachedComponentImage(new Counter(*this));
+    }
+
+    int repaints = 0;
+    bool offMessageThread = false;
+};
+
+// JUCE inside a plug-in leaves X errors to the host and relies on the window-manager atoms every
+// desktop has; on a bare X server (an Xvfb without a window manager) showing a window would end
+// the process. The test scripts create the atoms; xprop tells whether they exist.
+bool displayCanShowWindows()
+{
+    if (std::getenv("DISPLAY") == nullptr)
+        return false;
+    juce::ChildProcess xprop;
+    juce::StringArray command { "xprop", "-root" };
+    for (const auto* atom : { "WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "_NET_WM_PING", "WM_CHANGE_STATE",
+                              "WM_STATE", "_NET_WM_WINDOW_TYPE", "_NET_WM_STATE", "_NET_WM_STATE_HIDDEN" })
+        command.add(atom);
+    if (! xprop.start(command))
+        return false;
+    const auto output = xprop.readAllProcessOutput();
+    return xprop.getExitCode() == 0 && ! output.contains("no such atom");
+}
+
+void runOnOtherThread(const std::function<void()>& work)
+{
+    std::thread thread(work);
+    thread.join();
+}
+} // namespace
+
+// The host restores its state from a thread of its own while the audio thread processes blocks.
+// Parameters, trees, curves and rows change under their atomics and locks, and the filter
+// clearing and phase realignment wait for the next block. Run under ThreadSanitizer in CI.
+TEST(ThreadedState, HostSetsStateWhileBlocksAreProcessed)
+{
+    PreparedProcessor p(48000.0, 256);
+    auto& processor = p.processor;
+    std::vector<PresetDocument::Notice> notices;
+    processor.presetDocument.notifyUser = [&](const PresetDocument::Notice& notice) { notices.push_back(notice); };
+
+    std::vector<std::uint8_t> states[2];
+    for (int variant = 0; variant < 2; ++variant)
+    {
+        auto document = customDocument(variant);
+        document["audio_params"]["mseg2_rate"] = 20.0;
+        document["non_audio"]["misc"]["mseg2_timemode"] = 10.0;
+        document["modulation"].push_back(routing(200, variant == 0 ? 3700 : 4000, 0.5));
+        states[variant] = json::to_bson(document);
+    }
+
+    std::atomic<bool> finished { false };
+    std::thread host([&]
+    {
+        for (int i = 0; i < 200; ++i)
+            setHostState(processor, states[i % 2]);
+        finished = true;
+    });
+
+    juce::AudioBuffer<float> buffer(2, p.blockSize);
+    double phase = 0.0;
+    bool finite = true;
+    int blocks = 0;
+    while (! finished.load() || blocks < 20)
+    {
+        fillSine(buffer, 220.0, p.sampleRate, phase);
+        p.processInBlocks(buffer);
+        finite = finite && allFinite(buffer);
+        ++blocks;
+    }
+    host.join();
+    p.processInBlocks(buffer);
+
+    EXPECT_TRUE(finite);
+    EXPECT_TRUE(notices.empty());
+    expectSameDocument(json::from_bson(states[1]), documentOf(processor));
+    ASSERT_EQ(processor.modMatrix.matrixRows.size(), 5u);
+    EXPECT_EQ(processor.modMatrix.matrixRows[4].destination, ModDestination::MSEG3Rate);
+    dispatchPendingMessages();
+}
+
+TEST(ThreadedState, GuiWorkOfAStateLoadRunsOnTheMessageThread)
+{
+    RepaintProbe trigger;
+    trigger.repaints = 0;
+    const auto state = json::to_bson(customDocument());
+    {
+        QuorvaneAudioProcessor processor;
+        processor.modulationData.triggers.push_back(&trigger);
+
+        // On the message thread the triggers are repainted at once.
+        const auto text = customDocument().dump();
+        processor.loadStateFromBinaryData(text.data(), text.size());
+        EXPECT_EQ(trigger.repaints, 1);
+
+        // From the host's thread the repaint is posted and runs on the message thread.
+        runOnOtherThread([&] { setHostState(processor, state); });
+        EXPECT_EQ(trigger.repaints, 1);
+        dispatchPendingMessages();
+        EXPECT_EQ(trigger.repaints, 2);
+        EXPECT_FALSE(trigger.offMessageThread);
+
+        // A processor that is gone by the time the posted work runs is not touched.
+        runOnOtherThread([&] { setHostState(processor, state); });
+        processor.modulationData.triggers.clear();
+    }
+    dispatchPendingMessages();
+    EXPECT_EQ(trigger.repaints, 2);
+}
+
+// The refusal alert must never block the thread that reads the state: it is shown asynchronously
+// on the message thread, also when the host restores its state from another thread.
+TEST(ThreadedState, VersionAlertIsShownAsynchronouslyOnTheMessageThread)
+{
+    if (! displayCanShowWindows())
+        GTEST_SKIP() << "needs a display with window-manager atoms, and xprop";
+
+    QuorvaneAudioProcessor processor;
+    auto newer = customDocument();
+    newer["version"] = { { "major", 2 }, { "minor", 1 }, { "patch", 4 }, { "preset_version", 2 } };
+    const auto state = json::to_bson(newer);
+    const auto before = documentOf(processor);
+
+    runOnOtherThread([&] { setHostState(processor, state); });
+    EXPECT_EQ(juce::Component::getCurrentlyModalComponent(), nullptr);
+    dispatchPendingMessages();
+
+    auto* alert = dynamic_cast<juce::AlertWindow*>(juce::Component::getCurrentlyModalComponent());
+    ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(alert->getName(), "Unsupported Version!");
+    ASSERT_EQ(alert->getNumButtons(), 1);
+    juce::StringArray buttons;
+    for (auto* child : alert->getChildren())
+        if (auto* button = dynamic_cast<juce::Button*>(child))
+            buttons.add(button->getButtonText());
+    EXPECT_EQ(buttons, juce::StringArray("Ok"));
+    expectSameDocument(before, documentOf(processor));
+
+    juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
+    dispatchPendingMessages();
+    EXPECT_EQ(juce::Component::getCurrentlyModalComponent(), nullptr);
+}
