@@ -163,7 +163,7 @@ PresetManager::PresetManager()
     }
     if (db != nullptr)
     {
-
+        sqlite3_busy_timeout(db, busyTimeoutMs);
         // Also a database that exists without the table (a crash right after the file was created
         // leaves an empty file) gets it; otherwise the browser would stay empty for good.
         if (! hasPresetsTable())

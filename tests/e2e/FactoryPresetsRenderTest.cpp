@@ -24,6 +24,8 @@ constexpr int bars = 8;
 constexpr int windowsPerBeat = 4;
 // Levels of the left and right signal and of their first differences (the treble) per sixteenth.
 constexpr int featuresPerWindow = 4;
+// Envelopes closer than this (mean difference in dB) count as the same.
+constexpr double repetitionLimitDb = 1.0;
 
 struct Render
 {
@@ -224,14 +226,15 @@ protected:
         measured.levelDb = 20.0 * std::log10(rms(output.left, output.right) / inputRms);
         measured.features = envelope(output);
         measured.movementDb = movement(measured.features, inputFeatures);
+        // The whole number of beats after which the envelope repeats best.
         measured.periodError = std::numeric_limits<double>::infinity();
         for (int beats = 1; beats <= 16; ++beats)
         {
             const auto error = repetitionError(measured.features, beats);
             if (error < measured.periodError - 1.0e-9)
             {
-                measured.periodError = error;
                 measured.periodBeats = beats;
+                measured.periodError = error;
             }
         }
         return measured;
@@ -253,7 +256,7 @@ TEST_P(FactoryPresetRenders, SoundsLikeAFinishedPreset)
     const auto name = FactoryPresetData::embedded().entries.at(GetParam()).name;
     const auto& measured = results.at(name);
     ASSERT_EQ(measured.error, "");
-    std::cout << name << ": level " << measured.levelDb << " dB, peak " << measured.peak << ", repeats every "
+    std::cout << name.substr(0, name.size() - 5) << ": level " << measured.levelDb << " dB, peak " << measured.peak << ", repeats every "
               << measured.periodBeats << " beats (" << measured.periodError << " dB), movement " << measured.movementDb
               << " dB\n";
 
@@ -262,12 +265,12 @@ TEST_P(FactoryPresetRenders, SoundsLikeAFinishedPreset)
     EXPECT_LT(std::abs(measured.levelDb), 6.0) << "the level is too far from the input's";
     // The drum loop repeats every bar; the preset's movement must fit a whole number of beats
     // (at most four bars, so that it repeats twice in the render).
-    EXPECT_LT(measured.periodError, 1.0) << "the output does not repeat with the tempo";
+    EXPECT_LT(measured.periodError, repetitionLimitDb) << "the output does not repeat with the tempo";
     EXPECT_GT(measured.movementDb, 1.0) << "the preset does not move";
 
     for (const auto& [other, otherMeasured] : results)
         if (other != name && otherMeasured.error.empty())
-            EXPECT_GT(meanDifference(measured.features, otherMeasured.features), 1.0) << "sounds like " << other;
+            EXPECT_GT(meanDifference(measured.features, otherMeasured.features), repetitionLimitDb) << "sounds like " << other;
 }
 
 INSTANTIATE_TEST_SUITE_P(FactoryPresets, FactoryPresetRenders,
@@ -275,6 +278,7 @@ INSTANTIATE_TEST_SUITE_P(FactoryPresets, FactoryPresetRenders,
                          [](const ::testing::TestParamInfo<size_t>& info)
                          {
                              auto name = FactoryPresetData::embedded().entries.at(info.param).name;
+                             name.resize(name.size() - 5);
                              for (auto& c : name)
                                  if (! std::isalnum(static_cast<unsigned char>(c)))
                                      c = '_';

@@ -54,7 +54,7 @@ protected:
     // A user preset file where the save dialog puts it.
     static juce::File writeUserPreset(const nlohmann::json& document)
     {
-        return writeFile(kvn::PresetManager::fileForName(document["non_audio"]["string"]["preset_name"].get<std::string>()),
+        return writeFile(kvn::PresetManager::fileForName(document.at("non_audio").at("string").at("preset_name").get<std::string>()),
                          document.dump());
     }
 

@@ -120,8 +120,6 @@ Curve gate(const std::string& steps)
         }
         else if (step == '.')
             intervals.emplace_back(start, 0.0);
-        else if (step >= '1' && step <= '9')
-            intervals.emplace_back(start, (step - '0') / 10.0);
         else
             fail(std::string("gate: unknown step '") + step + "'");
     }

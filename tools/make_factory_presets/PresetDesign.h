@@ -30,8 +30,7 @@
 //   tri sine square       the basic shapes (square: high for the first half)
 //   pulse:<w>             high for the fraction w, then low
 //   spike:<x>/<w>         a sharp peak at x, w wide
-//   gate:<steps>          one step per character: x high, h high for its first half, . low,
-//                         1..9 tenths
+//   gate:<steps>          one step per character: x high, h high for its first half, . low
 //   steps:<y>|<y>|...     held levels
 //   semis:<n>|<n>|...     held levels n/24 (route with 0.1875 for semitone steps)
 //   euclid:<k>/<n>        k hits spread over n steps
