@@ -381,6 +381,9 @@ void PresetDocument::showAlert(const Notice& notice)
     onMessageThread(
         [notice]
         {
+            // A host that runs without a screen (an offline renderer) has nowhere to show it.
+            if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+                return;
             juce::AlertWindow::showAsync(juce::MessageBoxOptions()
                                              .withIconType(juce::MessageBoxIconType::WarningIcon)
                                              .withTitle(notice.title)

@@ -8,6 +8,7 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 
 namespace kvn::e2e
@@ -104,6 +105,26 @@ void expectRan(const RunResult& result)
 {
     ASSERT_EQ(result.exitCode, 0) << result.err;
 }
+
+// Runs the host as an offline renderer without a screen would.
+class WithoutDisplay
+{
+public:
+    WithoutDisplay()
+    {
+        if (const auto* display = std::getenv("DISPLAY"))
+            saved = display;
+        unsetenv("DISPLAY");
+    }
+    ~WithoutDisplay()
+    {
+        if (! saved.empty())
+            setenv("DISPLAY", saved.c_str(), 1);
+    }
+
+private:
+    std::string saved;
+};
 } // namespace
 
 TEST(StateRoundTrip, EveryKindOfStateSurvivesTheHostAndSoundsTheSame)
@@ -155,5 +176,31 @@ TEST(StateRoundTrip, EveryKindOfStateSurvivesTheHostAndSoundsTheSame)
             largestDifference = std::max(largestDifference, std::abs(firstAudio.getSample(channel, i)
                                                                      - secondAudio.getSample(channel, i)));
     EXPECT_EQ(largestDifference, 0.0f);
+}
+
+// A refused state (damaged, or from a newer version) leaves the fresh instance as it was, and the
+// alert that would tell the user does not bring down a host that has no screen to show it on.
+TEST(StateRoundTrip, RefusedStatesChangeNothingInAHostWithoutAScreen)
+{
+    const TempDir dir;
+    expectRan(runOfflineHost({ "save-state", bundlePath(), dir.file("fresh.state") }));
+    const auto fresh = documentOfState(dir.read("fresh.state"));
+    ASSERT_TRUE(fresh.is_object());
+
+    auto newer = fresh;
+    editSettings(newer);
+    newer["version"]["preset_version"] = 2;
+    const auto newerBson = json::to_bson(newer);
+    auto damaged = json::to_bson(fresh);
+    damaged.push_back(0);
+    dir.write("newer.bson", std::string(newerBson.begin(), newerBson.end()));
+    dir.write("damaged.bson", std::string(damaged.begin(), damaged.end()));
+
+    const WithoutDisplay headless;
+    for (const auto* name : { "newer.bson", "damaged.bson" })
+    {
+        expectRan(runOfflineHost({ "save-state", bundlePath(), dir.file("after.state"), "--load-state", dir.file(name) }));
+        expectSameDocument(fresh, documentOfState(dir.read("after.state")));
+    }
 }
 } // namespace kvn::e2e

@@ -98,18 +98,23 @@ TEST(ThreadedState, HostSetsStateWhileBlocksAreProcessed)
     }
 
     std::atomic<bool> finished { false };
+    std::atomic<int> blocks { 0 };
+    int blocksDuringLoads = 0;
     std::thread host([&]
     {
+        while (blocks.load() == 0)
+            std::this_thread::yield();
+        const int first = blocks.load();
         for (int i = 0; i < 200; ++i)
             setHostState(processor, states[i % 2]);
+        blocksDuringLoads = blocks.load() - first;
         finished = true;
     });
 
     juce::AudioBuffer<float> buffer(2, p.blockSize);
     double phase = 0.0;
     bool finite = true;
-    int blocks = 0;
-    while (! finished.load() || blocks < 20)
+    while (! finished.load())
     {
         fillSine(buffer, 220.0, p.sampleRate, phase);
         p.processInBlocks(buffer);
@@ -119,6 +124,7 @@ TEST(ThreadedState, HostSetsStateWhileBlocksAreProcessed)
     host.join();
     p.processInBlocks(buffer);
 
+    EXPECT_GT(blocksDuringLoads, 0);
     EXPECT_TRUE(finite);
     EXPECT_TRUE(notices.empty());
     expectSameDocument(json::from_bson(states[1]), documentOf(processor));
