@@ -1,4 +1,5 @@
 #include "engine/ThreadSafeMSEGData.h"
+#include <BinaryData.h>
 #include <gtest/gtest.h>
 #include <cmath>
 #include <limits>
@@ -256,6 +257,34 @@ TEST(MSEGData, MalformedDocumentsThrowAndLeaveTheCurveAsItWas)
         expectSameCurve(curve, before);
     }
     EXPECT_THROW(curve.fromJson(json::parse(documents[0])), json::out_of_range);
+}
+
+TEST(MSEGData, EmbeddedShapesReadAndEvaluate)
+{
+    struct Case
+    {
+        const char* resource;
+        size_t points;
+        float x, expected;
+    };
+    const Case cases[] = {
+        { "triangle_lfo", 3, 0.25f, 0.5f },  { "triangle_lfo", 3, 0.75f, 0.5f }, { "square_lfo", 4, 0.5f, 1.0f },
+        { "square_lfo", 4, 0.75f, 0.0f },    { "ramp_up_lfo", 2, 0.3f, 0.3f },   { "ramp_down_lfo", 2, 0.3f, 0.7f },
+        { "sine_lfo", 17, 0.25f, 1.0f },     { "sine_lfo", 17, 0.75f, 0.0f },
+    };
+    for (const auto& c : cases)
+    {
+        int size = 0;
+        const char* text = BinaryData::getNamedResource(c.resource, size);
+        ASSERT_NE(text, nullptr) << c.resource;
+        ThreadSafeMSEGData curve;
+        curve.phaseLeft = 0.5f;
+        curve.fromJson(json::parse(text, text + size));
+        EXPECT_EQ(curve.points.size(), c.points) << c.resource;
+        EXPECT_EQ(curve.curvatures.size(), c.points) << "one bend per point, the last one unused";
+        EXPECT_EQ(curve.phaseLeft, 0.0f);
+        EXPECT_NEAR(curve.evaluateSample(c.x), c.expected, 1e-6f) << c.resource << " at " << c.x;
+    }
 }
 
 TEST(MSEGData, AddPointSplitsTheSegment)
