@@ -232,7 +232,8 @@ void QuorvaneAudioProcessor::prepareToPlay(double sampleRate, int samplesPerBloc
         buffer->setSize(2, blockSize);
     stereoBuffer.clear(0, 0, blockSize);
     juce::FloatVectorOperations::fill(stereoBuffer.getWritePointer(1), 1.0f, blockSize);
-    pieceMidi.ensureSize(4096);
+    // Room for the events of a split host block (each short event takes a few bytes more than its data).
+    pieceMidi.ensureSize(4096 * 16);
 }
 
 void QuorvaneAudioProcessor::releaseResources() {}
