@@ -27,7 +27,8 @@ struct MSEGCurvature
 // grows capacity; moving is routed through the copy on purpose).
 struct MSEGData
 {
-    enum SinePrecision
+    // Fixed underlying type: a stored number outside the table is a valid value that reads as 4.
+    enum SinePrecision : int
     {
         Segments4 = 0,
         Segments8 = 1,

@@ -1,5 +1,7 @@
 #include "engine/ModulationData.h"
 
+#include "engine/TruncatedInt.h"
+
 namespace kvn
 {
 namespace
@@ -144,7 +146,7 @@ void ModulationData::setMiscValueTree(juce::ValueTree* misc)
         {
             if (property.toString() == "mseg" + juce::String(curve + 1) + "_bi")
             {
-                isBipolar[curve] = (int) tree.getProperty(property) == 1;
+                isBipolar[curve] = truncatedInt(tree.getProperty(property)) == 1;
                 return;
             }
         }

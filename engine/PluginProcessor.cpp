@@ -1,5 +1,8 @@
 #include "engine/PluginProcessor.h"
 
+#include "engine/TruncatedInt.h"
+#include "engine/dsp/FilterSlotBinding.h"
+
 namespace kvn
 {
 namespace
@@ -133,7 +136,7 @@ void QuorvaneAudioProcessor::bindListeners()
     routingListener.onValueChange = [this](juce::ValueTree& tree, const juce::Identifier& property)
     {
         if (property.toString() == "routing")
-            routingMode = (int) tree.getProperty(property);
+            routingMode = truncatedInt(tree.getProperty(property));
     };
     miscTree.addListener(&routingListener);
 
@@ -141,9 +144,9 @@ void QuorvaneAudioProcessor::bindListeners()
     {
         const auto name = property.toString();
         if (name == "fil1_type")
-            filterTypes[0] = (int) tree.getProperty(property);
+            filterTypes[0] = filterTypeFromVar(tree.getProperty(property));
         else if (name == "fil2_type")
-            filterTypes[1] = (int) tree.getProperty(property);
+            filterTypes[1] = filterTypeFromVar(tree.getProperty(property));
     };
     filterTree.addListener(&filterTypeListener);
 

@@ -1,5 +1,7 @@
 #include "engine/dsp/MSEG.h"
 
+#include "engine/TruncatedInt.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -36,16 +38,6 @@ constexpr int bytesPerMidiEvent = (int) (sizeof(juce::int32) + sizeof(juce::uint
 double beatDivisor(int beat)
 {
     return beat >= 1 && beat <= 16 ? beatDivisors[beat - 1] : 60.0;
-}
-
-// "misc" values are whole numbers, but a preset may store any number: truncate without
-// overflowing.
-int truncatedInt(const juce::var& value)
-{
-    const double number = value;
-    if (std::isnan(number))
-        return 0;
-    return (int) juce::jlimit(-2147483648.0, 2147483647.0, number);
 }
 
 // NaN takes the lower bound.

@@ -190,6 +190,11 @@ struct NameCase
     std::string fileName;
 };
 
+void PrintTo(const NameCase& c, std::ostream* os)
+{
+    *os << c.fileName;
+}
+
 class PresetFileNames : public PresetStoreTest, public ::testing::WithParamInterface<NameCase>
 {
 };
