@@ -11,12 +11,23 @@ export CTEST_OUTPUT_ON_FAILURE=1
 "$root/scripts/setup.sh"
 
 # Tests that open windows or an OpenGL context need a display; a private Xvfb serves them.
+# A bare X server has no window manager, so the window-manager atoms JUCE looks up without
+# creating them do not exist, and its windows fail with BadAtom: intern them once. -noreset keeps
+# them when the last client disconnects.
 if [ -z "${DISPLAY:-}" ]; then
     display=":$((90 + RANDOM % 400))"
-    Xvfb "$display" -screen 0 1920x1200x24 -nolisten tcp >/dev/null 2>&1 &
+    Xvfb "$display" -screen 0 1920x1200x24 -nolisten tcp -noreset >/dev/null 2>&1 &
     xvfb_pid=$!
     trap 'kill $xvfb_pid 2>/dev/null || true' EXIT
     export DISPLAY="$display"
+    for _ in $(seq 100); do
+        xprop -root >/dev/null 2>&1 && break
+        sleep 0.1
+    done
+    for atom in WM_PROTOCOLS WM_TAKE_FOCUS WM_DELETE_WINDOW _NET_WM_PING WM_CHANGE_STATE WM_STATE \
+        _NET_WM_WINDOW_TYPE _NET_WM_STATE _NET_WM_STATE_HIDDEN; do
+        xprop -root -f _QUORVANE_TEST_ATOM 32a -set _QUORVANE_TEST_ATOM "$atom"
+    done
 fi
 
 # Tests write settings, databases and presets only into a temporary HOME.

@@ -54,20 +54,21 @@ struct RepaintProbe : juce::Component
 
 // JUCE inside a plug-in leaves X errors to the host and relies on the window-manager atoms every
 // desktop has; on a bare X server (an Xvfb without a window manager) showing a window would end
-// the process. The test scripts create the atoms; xprop tells whether they exist.
+// the process. The test script interns the atoms; xlsatoms tells whether they exist.
 bool displayCanShowWindows()
 {
     if (std::getenv("DISPLAY") == nullptr)
         return false;
-    juce::ChildProcess xprop;
-    juce::StringArray command { "xprop", "-root" };
     for (const auto* atom : { "WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "_NET_WM_PING", "WM_CHANGE_STATE",
                               "WM_STATE", "_NET_WM_WINDOW_TYPE", "_NET_WM_STATE", "_NET_WM_STATE_HIDDEN" })
-        command.add(atom);
-    if (! xprop.start(command))
-        return false;
-    const auto output = xprop.readAllProcessOutput();
-    return xprop.getExitCode() == 0 && ! output.contains("no such atom");
+    {
+        juce::ChildProcess xlsatoms;
+        if (! xlsatoms.start(juce::StringArray { "xlsatoms", "-name", atom }))
+            return false;
+        if (xlsatoms.readAllProcessOutput().contains("no atom named"))
+            return false;
+    }
+    return true;
 }
 
 void runOnOtherThread(const std::function<void()>& work)
@@ -167,7 +168,7 @@ TEST(ThreadedState, GuiWorkOfAStateLoadRunsOnTheMessageThread)
 TEST(ThreadedState, VersionAlertIsShownAsynchronouslyOnTheMessageThread)
 {
     if (! displayCanShowWindows())
-        GTEST_SKIP() << "needs a display with window-manager atoms, and xprop";
+        GTEST_SKIP() << "needs a display with window-manager atoms, and xlsatoms";
 
     QuorvaneAudioProcessor processor;
     auto newer = customDocument();
