@@ -34,7 +34,7 @@ fi
 test_home="$(mktemp -d)"
 export HOME="$test_home"
 
-step() { echo; echo "=== $* ==="; }
+step() { echo; echo "=== $* (at ${SECONDS}s) ==="; }
 
 step "Release build"
 cmake -S "$root" -B "$root/build-release" -G Ninja -DCMAKE_BUILD_TYPE=Release
@@ -43,9 +43,11 @@ step "Release tests"
 ctest --test-dir "$root/build-release" -j "$jobs" --timeout 900
 
 step "ASan+UBSan build (clang)"
-# The instrumented builds skip the bundle, the host and the benchmarks, and optimise lightly.
+# The instrumented builds skip the bundle, the host and the benchmarks, optimise lightly, and
+# embed the images and factory presets the Release build generated.
 sanitizer_flags=(-DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O1 -g1 -DNDEBUG"
-    "-DCMAKE_C_FLAGS_RELEASE=-O1 -g1 -DNDEBUG" -DQUORVANE_BUILD_HOST=OFF -DQUORVANE_BUILD_BENCH=OFF)
+    "-DCMAKE_C_FLAGS_RELEASE=-O1 -g1 -DNDEBUG" -DQUORVANE_BUILD_HOST=OFF -DQUORVANE_BUILD_BENCH=OFF
+    "-DQUORVANE_GENERATED_RESOURCES=$root/build-release")
 cmake -S "$root" -B "$root/build-asan" -G Ninja "${sanitizer_flags[@]}" \
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
     -DQUORVANE_SANITIZE=address -DQUORVANE_BUILD_FUZZ=ON
@@ -65,3 +67,4 @@ cmake --build "$root/build-tsan" -j "$jobs" --target quorvane_tests
 step "TSan threaded tests"
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
     ctest --test-dir "$root/build-tsan" -j "$jobs" -R 'Threaded' --timeout 900
+step "All tests passed"

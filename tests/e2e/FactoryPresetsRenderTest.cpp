@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -167,7 +166,7 @@ struct Measured
     std::vector<double> features;
 };
 
-class FactoryPresetRenders : public ::testing::TestWithParam<size_t>
+class FactoryPresetRenders : public ::testing::Test
 {
 protected:
     static void SetUpTestSuite()
@@ -251,38 +250,32 @@ double FactoryPresetRenders::inputRms = 0.0;
 std::vector<double> FactoryPresetRenders::inputFeatures;
 std::map<std::string, Measured> FactoryPresetRenders::results;
 
-TEST_P(FactoryPresetRenders, SoundsLikeAFinishedPreset)
+// One test for all presets: each is compared with every other, so all of them are rendered once
+// for the whole suite rather than once per preset.
+TEST_F(FactoryPresetRenders, EachSoundsLikeAFinishedPreset)
 {
-    const auto name = FactoryPresetData::embedded().entries.at(GetParam()).name;
-    const auto& measured = results.at(name);
-    ASSERT_EQ(measured.error, "");
-    std::cout << name.substr(0, name.size() - 5) << ": level " << measured.levelDb << " dB, peak " << measured.peak << ", repeats every "
-              << measured.periodBeats << " beats (" << measured.periodError << " dB), movement " << measured.movementDb
-              << " dB\n";
+    ASSERT_EQ(results.size(), FactoryPresetData::embedded().entries.size());
+    for (const auto& [name, measured] : results)
+    {
+        SCOPED_TRACE(name);
+        ASSERT_EQ(measured.error, "");
+        std::cout << name.substr(0, name.size() - 5) << ": level " << measured.levelDb << " dB, peak " << measured.peak
+                  << ", repeats every " << measured.periodBeats << " beats (" << measured.periodError
+                  << " dB), movement " << measured.movementDb << " dB\n";
 
-    EXPECT_TRUE(measured.finite);
-    EXPECT_GT(measured.peak, 0.01) << "silent";
-    EXPECT_LT(std::abs(measured.levelDb), 6.0) << "the level is too far from the input's";
-    // The drum loop repeats every bar; the preset's movement must fit a whole number of beats
-    // (at most four bars, so that it repeats twice in the render).
-    EXPECT_LT(measured.periodError, repetitionLimitDb) << "the output does not repeat with the tempo";
-    EXPECT_GT(measured.movementDb, 1.0) << "the preset does not move";
+        EXPECT_TRUE(measured.finite);
+        EXPECT_GT(measured.peak, 0.01) << "silent";
+        EXPECT_LT(std::abs(measured.levelDb), 6.0) << "the level is too far from the input's";
+        // The drum loop repeats every bar; the preset's movement must fit a whole number of beats
+        // (at most four bars, so that it repeats twice in the render).
+        EXPECT_LT(measured.periodError, repetitionLimitDb) << "the output does not repeat with the tempo";
+        EXPECT_GT(measured.movementDb, 1.0) << "the preset does not move";
 
-    for (const auto& [other, otherMeasured] : results)
-        if (other != name && otherMeasured.error.empty())
-            EXPECT_GT(meanDifference(measured.features, otherMeasured.features), repetitionLimitDb) << "sounds like " << other;
+        for (const auto& [other, otherMeasured] : results)
+            if (other != name && otherMeasured.error.empty())
+                EXPECT_GT(meanDifference(measured.features, otherMeasured.features), repetitionLimitDb)
+                    << "sounds like " << other;
+    }
 }
-
-INSTANTIATE_TEST_SUITE_P(FactoryPresets, FactoryPresetRenders,
-                         ::testing::Range(size_t(0), FactoryPresetData::embedded().entries.size()),
-                         [](const ::testing::TestParamInfo<size_t>& info)
-                         {
-                             auto name = FactoryPresetData::embedded().entries.at(info.param).name;
-                             name.resize(name.size() - 5);
-                             for (auto& c : name)
-                                 if (! std::isalnum(static_cast<unsigned char>(c)))
-                                     c = '_';
-                             return name;
-                         });
 } // namespace
 } // namespace kvn::e2e
