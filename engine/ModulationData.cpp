@@ -1,6 +1,6 @@
 #include "engine/ModulationData.h"
 
-#include "engine/TruncatedInt.h"
+#include "engine/SafeNumbers.h"
 
 namespace kvn
 {
@@ -36,9 +36,14 @@ ModMatrixRow* ModulationData::findFirstRow(ModSource src, ModDestination dst)
     return nullptr;
 }
 
+nlohmann::json ModulationData::makeRouting(ModSource src, ModDestination dst, float amount)
+{
+    return { { "amount", (double) amount }, { "dst", (int32_t) dst }, { "src", (int32_t) src } };
+}
+
 void ModulationData::createModulation(ModSource src, ModDestination dst, float amount)
 {
-    routings.push_back({ { "amount", (double) amount }, { "dst", (int32_t) dst }, { "src", (int32_t) src } });
+    routings.push_back(makeRouting(src, dst, amount));
     auto row = modMatrix->makeRow(src, dst, amount);
     {
         const juce::SpinLock::ScopedLockType lock(modMatrix->matrixLock);
@@ -80,14 +85,8 @@ void ModulationData::deleteModulation(ModSource src, ModDestination dst)
         {
             const juce::SpinLock::ScopedLockType lock(modMatrix->matrixLock);
             auto& rows = modMatrix->matrixRows;
-            for (auto row = rows.begin(); row != rows.end(); ++row)
-            {
-                if (row->source == src && row->destination == dst)
-                {
-                    rows.erase(row);
-                    break;
-                }
-            }
+            if (auto* row = findFirstRow(src, dst))
+                rows.erase(rows.begin() + (row - rows.data()));
         }
         refreshInUseFlags();
         repaintTriggers();
@@ -142,9 +141,10 @@ void ModulationData::setMiscValueTree(juce::ValueTree* misc)
 {
     miscListener.onValueChange = [this](juce::ValueTree& tree, const juce::Identifier& property)
     {
+        static const juce::Identifier bipolarIds[4] { "mseg1_bi", "mseg2_bi", "mseg3_bi", "mseg4_bi" };
         for (int curve = 0; curve < 4; ++curve)
         {
-            if (property.toString() == "mseg" + juce::String(curve + 1) + "_bi")
+            if (property == bipolarIds[curve])
             {
                 isBipolar[curve] = truncatedInt(tree.getProperty(property)) == 1;
                 return;

@@ -14,6 +14,9 @@ class ModulationData
 public:
     explicit ModulationData(ModMatrix* matrix);
 
+    // The stored form of one routing, as the list and preset documents hold it.
+    static nlohmann::json makeRouting(ModSource src, ModDestination dst, float amount);
+
     void createModulation(ModSource src, ModDestination dst, float amount);
     void createOrEditModulation(ModSource src, ModDestination dst, float amount);
     void deleteModulation(ModSource src, ModDestination dst);

@@ -1,6 +1,6 @@
 #include "engine/PluginProcessor.h"
 
-#include "engine/TruncatedInt.h"
+#include "engine/SafeNumbers.h"
 #include "engine/dsp/FilterSlotBinding.h"
 
 namespace kvn

@@ -448,7 +448,7 @@ PresetDocument::Plan PresetDocument::makePlan(const json& document) const
         const auto src = static_cast<ModSource>(intAt(routing, "src"));
         const auto dst = static_cast<ModDestination>(intAt(routing, "dst"));
         const auto amount = amountAt(routing, "amount");
-        plan.routings.push_back({ { "amount", (double) amount }, { "dst", (int32_t) dst }, { "src", (int32_t) src } });
+        plan.routings.push_back(ModulationData::makeRouting(src, dst, amount));
         plan.rows.push_back(processor.modMatrix.makeRow(src, dst, amount));
     }
     return plan;

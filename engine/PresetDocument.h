@@ -76,7 +76,6 @@ private:
     Plan makePlan(const nlohmann::json& document) const;
     Outcome refuse(Outcome outcome, const Notice& notice);
     void apply(Plan& plan);
-    void runOnMessageThread(std::function<void()> work);
     // Everything the GUI shows of the state is redrawn from here, on the message thread.
     void refreshGui();
 

@@ -122,8 +122,12 @@ void ThreadSafeMSEGData::fromJson(const nlohmann::json& document)
 
 void ThreadSafeMSEGData::toJson(nlohmann::json& document)
 {
+    // Room reserved ahead, so that copying a curve of usual size allocates nothing while the
+    // lock the audio thread takes is held.
     std::vector<MSEGPoint> pointsCopy;
     std::vector<MSEGCurvature> curvaturesCopy;
+    pointsCopy.reserve(brushCapacity);
+    curvaturesCopy.reserve(brushCapacity);
     float left = 0.0f;
     float right = 0.0f;
     {
@@ -134,7 +138,6 @@ void ThreadSafeMSEGData::toJson(nlohmann::json& document)
         right = phaseRight;
     }
 
-    document = nullptr;
     document = nlohmann::json::object();
     auto& pointList = document["points"] = nlohmann::json::array();
     for (const auto& point : pointsCopy)

@@ -82,11 +82,6 @@ void JsonFileSaver::saveWithFileChooser(const nlohmann::json& value)
                              });
 }
 
-void JsonFileSaver::discardPendingChooser()
-{
-    fileChooser.reset();
-}
-
 juce::String JsonFileSaver::withJsonExtension(const juce::String& path)
 {
     return path.endsWith(".json") ? path : path + ".json";

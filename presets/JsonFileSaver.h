@@ -30,8 +30,6 @@ public:
     // Keeps a copy of `value` and opens the asynchronous save dialog; a chosen file gets
     // ".json" appended unless it ends with it, then the copy is written through saveToLocation.
     void saveWithFileChooser(const nlohmann::json& value);
-    // Destroys a chooser that is still open; its callback then never runs.
-    void discardPendingChooser();
 
     // The chosen path as it is saved: ".json" appended unless it already ends with ".json".
     static juce::String withJsonExtension(const juce::String& path);

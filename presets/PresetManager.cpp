@@ -1,6 +1,7 @@
 #include "presets/PresetManager.h"
 
 #include "toolkit/ConfigFileManager.h"
+#include "toolkit/Helpers.h"
 #include <BinaryData.h>
 #include <nlohmann/json.hpp>
 #include <sqlite3.h>
@@ -246,8 +247,7 @@ void PresetManager::indexFactoryPresets()
             continue;
         try
         {
-            const auto text = juce::String::createStringFromData(entry.data, entry.size).toStdString();
-            const IndexTexts texts(nlohmann::json::parse(text));
+            const IndexTexts texts(Helpers::parseJsonResource(entry.data, static_cast<size_t>(entry.size)));
             addPresetToDB(texts.name, texts.author, texts.comment, texts.date, texts.category, true);
         }
         catch (const nlohmann::json::exception&)

@@ -17,6 +17,6 @@ rm -rf "$installed"
 cp -r "$bundle" "$installed"
 echo "installed: $installed"
 
-output="${1:-$root/build/quorvane-demo.wav}"
+output="${1:-$build/quorvane-demo.wav}"
 "$build/tools/offline_host/offline_host_artefacts/Release/offline_host" render "$installed" --signal drums --seconds 4 \
     --rate 48000 --block 512 --bpm 120 --playing 1 --out "$output"

@@ -10,6 +10,18 @@ export CTEST_OUTPUT_ON_FAILURE=1
 
 "$root/scripts/setup.sh"
 
+# Tests write settings, databases and presets only into a temporary HOME.
+test_home="$(mktemp -d)"
+export HOME="$test_home"
+xvfb_pid=""
+cleanup() {
+    if [ -n "$xvfb_pid" ]; then
+        kill "$xvfb_pid" 2>/dev/null || true
+    fi
+    rm -rf "$test_home"
+}
+trap cleanup EXIT
+
 # Tests that open windows or an OpenGL context need a display; a private Xvfb serves them.
 # A bare X server has no window manager, so the window-manager atoms JUCE looks up without
 # creating them do not exist, and its windows fail with BadAtom: intern them once. -noreset keeps
@@ -18,7 +30,6 @@ if [ -z "${DISPLAY:-}" ]; then
     display=":$((90 + RANDOM % 400))"
     Xvfb "$display" -screen 0 1920x1200x24 -nolisten tcp -noreset >/dev/null 2>&1 &
     xvfb_pid=$!
-    trap 'kill $xvfb_pid 2>/dev/null || true' EXIT
     export DISPLAY="$display"
     for _ in $(seq 100); do
         xprop -root >/dev/null 2>&1 && break
@@ -29,10 +40,6 @@ if [ -z "${DISPLAY:-}" ]; then
         xprop -root -f _QUORVANE_TEST_ATOM 32a -set _QUORVANE_TEST_ATOM "$atom"
     done
 fi
-
-# Tests write settings, databases and presets only into a temporary HOME.
-test_home="$(mktemp -d)"
-export HOME="$test_home"
 
 step() { echo; echo "=== $* (at ${SECONDS}s) ==="; }
 

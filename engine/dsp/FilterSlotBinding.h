@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/SafeNumbers.h"
 #include "engine/TreeListener.h"
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <atomic>
@@ -10,13 +11,6 @@ namespace kvn
 // A cutoff moved by a modulation value m: 128 · m semitones, held within 20..20000 Hz. No
 // modulation leaves the cutoff as it is.
 float modulatedCutoff(float cutoff, float modulation);
-
-// v limited to lo..hi, where a NaN (a modulation sum gone out of range) gives lo, so that it can
-// never reach a filter's state.
-inline float limitOrLowest(float lo, float hi, float v)
-{
-    return v > lo ? (v < hi ? v : hi) : lo;
-}
 
 // A filter-type id read from a value tree: an integer by truncation, 0 for anything that is not a
 // number in the range of int.

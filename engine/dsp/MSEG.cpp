@@ -1,6 +1,6 @@
 #include "engine/dsp/MSEG.h"
 
-#include "engine/TruncatedInt.h"
+#include "engine/SafeNumbers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -38,12 +38,6 @@ constexpr int bytesPerMidiEvent = (int) (sizeof(juce::int32) + sizeof(juce::uint
 double beatDivisor(int beat)
 {
     return beat >= 1 && beat <= 16 ? beatDivisors[beat - 1] : 60.0;
-}
-
-// NaN takes the lower bound.
-float limited(float value, float lower, float upper)
-{
-    return value > lower ? (value < upper ? value : upper) : lower;
 }
 
 // Notes and the all-notes-off and all-sound-off controllers; read from the raw bytes, so that
@@ -382,11 +376,11 @@ void MSEG::processBlock(juce::dsp::AudioBlock<float>& block, juce::AudioPlayHead
                 {
                     if (hertz)
                     {
-                        rateFactor[c] = std::pow(10.0f, limited(3.0f * r, -maxHertzExponent, maxHertzExponent));
+                        rateFactor[c] = std::pow(10.0f, limitOrLowest(-maxHertzExponent, maxHertzExponent, 3.0f * r));
                     }
                     else
                     {
-                        beatOffset[c] = std::trunc(limited(15.0f * r, -maxBeatOffset, maxBeatOffset));
+                        beatOffset[c] = std::trunc(limitOrLowest(-maxBeatOffset, maxBeatOffset, 15.0f * r));
                         rateFactor[c] = std::exp2(beatOffset[c]);
                     }
                 }

@@ -2,14 +2,13 @@
 // drum loop at 120 bpm with the transport playing, the preset loaded as the host state.
 
 #include "OfflineHostRunner.h"
+#include "WavBytes.h"
 
 #include "presets/PresetManager.h"
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include <cmath>
-#include <cstdint>
-#include <cstring>
 #include <iostream>
 #include <limits>
 #include <map>
@@ -32,54 +31,19 @@ struct Render
     double sampleRate = 0.0;
 };
 
-uint32_t readU32(const std::string& bytes, size_t at)
-{
-    uint32_t value = 0;
-    std::memcpy(&value, bytes.data() + at, 4);
-    return value;
-}
-
-uint16_t readU16(const std::string& bytes, size_t at)
-{
-    uint16_t value = 0;
-    std::memcpy(&value, bytes.data() + at, 2);
-    return value;
-}
-
-// The host writes 32-bit float WAV files.
 Render readFloatWav(const std::string& bytes)
 {
+    const auto wav = decodeWav(bytes);
     Render render;
-    if (bytes.size() < 12 || bytes.compare(0, 4, "RIFF") != 0 || bytes.compare(8, 4, "WAVE") != 0)
+    const int channels = wav.audio.getNumChannels();
+    if (channels == 0)
         return render;
-    int channels = 0, bits = 0;
-    for (size_t at = 12; at + 8 <= bytes.size();)
-    {
-        const auto id = bytes.substr(at, 4);
-        const auto size = static_cast<size_t>(readU32(bytes, at + 4));
-        const size_t body = at + 8;
-        if (body + size > bytes.size())
-            break;
-        if (id == "fmt ")
-        {
-            channels = readU16(bytes, body + 2);
-            render.sampleRate = readU32(bytes, body + 4);
-            bits = readU16(bytes, body + 14);
-        }
-        else if (id == "data" && channels > 0 && bits == 32)
-        {
-            const size_t frames = size / (4u * static_cast<size_t>(channels));
-            for (size_t frame = 0; frame < frames; ++frame)
-            {
-                float samples[2] {};
-                std::memcpy(samples, bytes.data() + body + frame * 4u * static_cast<size_t>(channels),
-                            4u * static_cast<size_t>(std::min(channels, 2)));
-                render.left.push_back(samples[0]);
-                render.right.push_back(channels > 1 ? samples[1] : samples[0]);
-            }
-        }
-        at = body + size + (size & 1u);
-    }
+    const int frames = wav.audio.getNumSamples();
+    const float* left = wav.audio.getReadPointer(0);
+    const float* right = wav.audio.getReadPointer(channels > 1 ? 1 : 0);
+    render.left.assign(left, left + frames);
+    render.right.assign(right, right + frames);
+    render.sampleRate = wav.sampleRate;
     return render;
 }
 

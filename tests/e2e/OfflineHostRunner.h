@@ -10,8 +10,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <optional>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -53,7 +51,6 @@ public:
     TempDir (const TempDir&) = delete;
     TempDir& operator= (const TempDir&) = delete;
 
-    const std::filesystem::path& path() const { return root; }
     std::string file (const std::string& name) const { return (root / name).string(); }
 
     /** The names of everything in the folder, hidden files included, sorted. */
@@ -89,34 +86,6 @@ struct RunResult
     int exitCode = -1;
     std::string out;
     std::string err;
-
-    /** The tab-separated fields after the key of every stdout line that starts with the key. */
-    std::vector<std::vector<std::string>> lines (const std::string& key) const
-    {
-        std::vector<std::vector<std::string>> found;
-        std::istringstream stream (out);
-
-        for (std::string line; std::getline (stream, line);)
-        {
-            std::vector<std::string> fields;
-            std::istringstream lineStream (line);
-
-            for (std::string field; std::getline (lineStream, field, '\t');)
-                fields.push_back (field);
-
-            if (! fields.empty() && fields.front() == key)
-                found.emplace_back (fields.begin() + 1, fields.end());
-        }
-
-        return found;
-    }
-
-    /** The fields of the first line with the key, if there is one. */
-    std::optional<std::vector<std::string>> line (const std::string& key) const
-    {
-        auto found = lines (key);
-        return found.empty() ? std::nullopt : std::optional (found.front());
-    }
 };
 
 /** Runs a program without a shell, so arguments pass unchanged; stdout and stderr are kept apart. */

@@ -3,9 +3,9 @@
 // file), saves the host state, and a fresh instance restores it.
 
 #include "OfflineHostRunner.h"
+#include "WavBytes.h"
 
 #include "engine/DocumentComparison.h"
-#include <juce_audio_formats/juce_audio_formats.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -17,6 +17,8 @@ namespace
 {
 using json = nlohmann::json;
 using test::expectSameDocument;
+using test::curveDocument;
+using test::routing;
 using test::withoutDate;
 
 // A state file holds the component state as a DAW stores it: the plug-in's BSON document, then
@@ -29,36 +31,6 @@ json documentOfState(const std::string& bytes)
     if (length < 5 || length > bytes.size())
         return json();
     return json::from_bson(bytes.begin(), bytes.begin() + length);
-}
-
-juce::AudioBuffer<float> readWav(const std::string& bytes)
-{
-    juce::AudioBuffer<float> audio;
-    auto stream = std::make_unique<juce::MemoryInputStream>(bytes.data(), bytes.size(), false);
-    std::unique_ptr<juce::AudioFormatReader> reader(juce::WavAudioFormat().createReaderFor(stream.release(), true));
-    if (reader != nullptr)
-    {
-        audio.setSize((int) reader->numChannels, (int) reader->lengthInSamples);
-        reader->read(&audio, 0, audio.getNumSamples(), 0, true, true);
-    }
-    return audio;
-}
-
-json curve(std::initializer_list<std::pair<float, float>> points, std::initializer_list<float> bends, float left,
-           float right)
-{
-    json document { { "curves", json::array() }, { "phase_left", left }, { "phase_right", right },
-                    { "points", json::array() } };
-    for (const auto& [x, y] : points)
-        document["points"].push_back({ { "x", (double) x }, { "y", (double) y } });
-    for (const auto bend : bends)
-        document["curves"].push_back({ { "curve", (double) bend } });
-    return document;
-}
-
-json routing(int src, int dst, float amount)
-{
-    return { { "amount", (double) amount }, { "dst", dst }, { "src", src } };
 }
 
 // Every setting that is not a parameter, away from its default.
@@ -80,11 +52,11 @@ void editSettings(json& document)
     document["non_audio"]["filter"] = { { "fil1_type", 60.0 }, { "fil2_type", 220.0 } };
 
     document["mseg_data"] = json::array({
-        curve({ { 0.0f, 0.2f }, { 0.5f, 1.0f }, { 1.0f, 0.2f } }, { 0.25f, -0.5f }, 0.0f, 0.25f),
-        curve({ { 0.0f, 0.0f }, { 0.25f, 0.75f }, { 0.25f, 0.1f }, { 1.0f, 0.6f } }, { 0.0f, 0.0f, 0.75f, 0.0f },
+        curveDocument({ { 0.0f, 0.2f }, { 0.5f, 1.0f }, { 1.0f, 0.2f } }, { 0.25f, -0.5f }, 0.0f, 0.25f),
+        curveDocument({ { 0.0f, 0.0f }, { 0.25f, 0.75f }, { 0.25f, 0.1f }, { 1.0f, 0.6f } }, { 0.0f, 0.0f, 0.75f, 0.0f },
               0.125f, 0.5f),
-        curve({ { 0.0f, 1.0f }, { 1.0f, 0.0f } }, { -0.375f }, 0.5f, 0.5f),
-        curve({ { 0.0f, 0.5f }, { 0.75f, 0.9f }, { 1.0f, 0.5f } }, { 0.5f, 0.5f }, 0.0f, 0.0f),
+        curveDocument({ { 0.0f, 1.0f }, { 1.0f, 0.0f } }, { -0.375f }, 0.5f, 0.5f),
+        curveDocument({ { 0.0f, 0.5f }, { 0.75f, 0.9f }, { 1.0f, 0.5f } }, { 0.5f, 0.5f }, 0.0f, 0.0f),
     });
     document["modulation"] = json::array({
         routing(100, 2100, 0.25f),
@@ -163,8 +135,8 @@ TEST(StateRoundTrip, EveryKindOfStateSurvivesTheHostAndSoundsTheSame)
         EXPECT_NEAR(saved["audio_params"][id].get<double>(), value, 1e-3 * std::max(1.0, value)) << id;
     expectSameDocument(saved, documentOfState(dir.read("resaved.state")));
 
-    const auto firstAudio = readWav(dir.read("first.wav"));
-    const auto secondAudio = readWav(dir.read("second.wav"));
+    const auto firstAudio = decodeWav(dir.read("first.wav")).audio;
+    const auto secondAudio = decodeWav(dir.read("second.wav")).audio;
     ASSERT_EQ(firstAudio.getNumChannels(), 2);
     ASSERT_EQ(firstAudio.getNumSamples(), 48000);
     ASSERT_EQ(secondAudio.getNumChannels(), 2);

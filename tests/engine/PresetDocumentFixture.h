@@ -26,32 +26,18 @@ inline void setHostState(QuorvaneAudioProcessor& processor, const std::vector<st
     processor.setStateInformation(bytes.data(), (int) bytes.size());
 }
 
-// Curves hold 32-bit floats: the document is built from values a curve can hold exactly.
-inline json curveDocument(std::initializer_list<std::pair<double, double>> points, std::initializer_list<double> bends,
-                          double left, double right)
-{
-    auto f = [](double value) { return (double) (float) value; };
-    json curve { { "points", json::array() }, { "curves", json::array() }, { "phase_left", f(left) },
-                 { "phase_right", f(right) } };
-    for (const auto& [x, y] : points)
-        curve["points"].push_back({ { "x", f(x) }, { "y", f(y) } });
-    for (const auto bend : bends)
-        curve["curves"].push_back({ { "curve", f(bend) } });
-    return curve;
-}
-
-inline json routing(int src, int dst, double amount)
-{
-    return { { "amount", amount }, { "dst", dst }, { "src", src } };
-}
-
 // A document that differs from a fresh processor's in every kind of state: parameters, the three
 // trees, four edited curves (one with a surplus bend) and routings (one to an unknown
 // destination). `variant` shifts the values so that two such documents differ everywhere.
 inline json customDocument(int variant = 0)
 {
-    QuorvaneAudioProcessor fresh;
-    auto document = documentOf(fresh);
+    // A fresh processor's document never changes; build one processor for all calls.
+    static const json freshDocument = []
+    {
+        QuorvaneAudioProcessor fresh;
+        return documentOf(fresh);
+    }();
+    auto document = freshDocument;
     const double shift = 0.01 * variant;
 
     auto& parameters = document["audio_params"];

@@ -134,13 +134,12 @@ int main(int argc, char* argv[])
         {
             const auto file = imageFolder.getChildFile(spec.base + std::to_string(scale) + ".png");
             writePng(renderScaled(found->second, art, spec, scale), file);
-            // The contact sheet shows the pictures as they ship, decoded from the written files.
-            const auto image = juce::ImageFileFormat::loadFrom(file);
 
+            // The contact sheet shows the pictures as they ship, decoded from the written files.
             if (scale == 100)
-                scale100[spec.base] = image;
+                scale100[spec.base] = juce::ImageFileFormat::loadFrom(file);
             else if (scale == 300 && spec.base.rfind("knob_stripe_", 0) == 0)
-                knobStripsAt300[spec.base] = image;
+                knobStripsAt300[spec.base] = juce::ImageFileFormat::loadFrom(file);
         }
     }
 

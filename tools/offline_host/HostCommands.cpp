@@ -126,7 +126,7 @@ void HostCommands::render (const HostOptions& options)
     const int numInputs = instance.getTotalNumInputChannels();
 
     const auto input = inputWav ? fitToChannels (inputWav->audio, numInputs, numSamples)
-                                : TestSignal::generate (options.signal, numInputs, numSamples,
+                                : TestSignal::generate (options.signal.value_or (SignalSpec {}), numInputs, numSamples,
                                                         { sampleRate, options.bpm, options.startBeats }, options.seed);
 
     const auto output = OfflineRenderer::render (

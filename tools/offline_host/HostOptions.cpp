@@ -111,6 +111,12 @@ ParameterSetting parseSetting (const juce::String& text)
     return setting;
 }
 
+/** A file named on the command line, relative to the working directory unless absolute. */
+juce::File fileArgument (const juce::String& path)
+{
+    return juce::File::getCurrentWorkingDirectory().getChildFile (path);
+}
+
 struct OptionRule
 {
     const char* name;
@@ -122,8 +128,8 @@ const std::vector<OptionRule>& optionRules()
 {
     using O = HostOptions;
     static const std::vector<OptionRule> rules {
-        { "--out", renderCommand, [] (O& o, const juce::String& v) { o.outputFile = juce::File::getCurrentWorkingDirectory().getChildFile (v); } },
-        { "--in", renderCommand, [] (O& o, const juce::String& v) { o.inputWav = juce::File::getCurrentWorkingDirectory().getChildFile (v); } },
+        { "--out", renderCommand, [] (O& o, const juce::String& v) { o.outputFile = fileArgument (v); } },
+        { "--in", renderCommand, [] (O& o, const juce::String& v) { o.inputWav = fileArgument (v); } },
         { "--signal", renderCommand, [] (O& o, const juce::String& v) { o.signal = parseSignal (v); } },
         { "--seconds", renderCommand, [] (O& o, const juce::String& v) { o.seconds = parseNumber (v, "--seconds", 0.0, 3600.0); } },
         { "--rate", anyCommand, [] (O& o, const juce::String& v) { o.sampleRate = parseInteger (v, "--rate", 1, 1000000); } },
@@ -133,8 +139,8 @@ const std::vector<OptionRule>& optionRules()
         { "--start-beats", renderCommand, [] (O& o, const juce::String& v) { o.startBeats = parseNumber (v, "--start-beats", 0.0, 1.0e7); } },
         { "--note", renderCommand, [] (O& o, const juce::String& v) { o.notes.push_back (parseNote (v)); } },
         { "--set", anyCommand, [] (O& o, const juce::String& v) { o.settings.push_back (parseSetting (v)); } },
-        { "--load-state", anyCommand, [] (O& o, const juce::String& v) { o.loadState = juce::File::getCurrentWorkingDirectory().getChildFile (v); } },
-        { "--save-state", renderCommand, [] (O& o, const juce::String& v) { o.saveState = juce::File::getCurrentWorkingDirectory().getChildFile (v); } },
+        { "--load-state", anyCommand, [] (O& o, const juce::String& v) { o.loadState = fileArgument (v); } },
+        { "--save-state", renderCommand, [] (O& o, const juce::String& v) { o.saveState = fileArgument (v); } },
         { "--channels", anyCommand, [] (O& o, const juce::String& v) { o.channels = parseInteger (v, "--channels", 1, 2); } },
         { "--bits", renderCommand, [] (O& o, const juce::String& v) {
               o.bitsPerSample = parseInteger (v, "--bits", 16, 32);
@@ -204,17 +210,17 @@ HostOptions HostOptions::parse (const juce::StringArray& arguments)
     if (positional.size() != expectedPositional)
         badUsage (arguments[0] + (command == Command::saveState ? " takes a bundle and a state file" : " takes one bundle"));
 
-    options.bundle = juce::File::getCurrentWorkingDirectory().getChildFile (positional[0]);
+    options.bundle = fileArgument (positional[0]);
 
     if (command == Command::saveState)
-        options.outputFile = juce::File::getCurrentWorkingDirectory().getChildFile (positional[1]);
+        options.outputFile = fileArgument (positional[1]);
 
     if (command == Command::render)
     {
         if (options.outputFile == juce::File())
             badUsage ("render needs --out FILE.wav");
 
-        if (options.inputWav.has_value() && std::find (arguments.begin(), arguments.end(), "--signal") != arguments.end())
+        if (options.inputWav.has_value() && options.signal.has_value())
             badUsage ("give either --in or --signal, not both");
     }
 

@@ -43,7 +43,7 @@ struct HostOptions
     juce::File bundle;
     juce::File outputFile; // the WAV of render, the state file of save-state
     std::optional<juce::File> inputWav;
-    SignalSpec signal;
+    std::optional<SignalSpec> signal; // the generated input when there is no WAV; a sine by default
     std::optional<double> seconds;
     std::optional<int> sampleRate;
     int blockSize = 512;
