@@ -1,5 +1,6 @@
 #include "engine/PluginProcessor.h"
 
+#include "editor/PluginEditor.h"
 #include "engine/SafeNumbers.h"
 #include "engine/dsp/FilterSlotBinding.h"
 
@@ -384,12 +385,15 @@ bool QuorvaneAudioProcessor::isMidiEffect() const { return false; }
 
 juce::AudioProcessorEditor* QuorvaneAudioProcessor::createEditor()
 {
-    return nullptr;
+    auto* editor = new QuorvaneEditor(*this, apvts);
+    openEditor = editor;
+    editor->refreshFromState();
+    return editor;
 }
 
 bool QuorvaneAudioProcessor::hasEditor() const
 {
-    return false;
+    return true;
 }
 
 int QuorvaneAudioProcessor::getNumPrograms() { return 1; }

@@ -1,5 +1,6 @@
 #include "engine/PresetDocument.h"
 
+#include "editor/PluginEditor.h"
 #include "engine/PluginProcessor.h"
 #include <cmath>
 #include <cstdint>
@@ -495,5 +496,7 @@ void PresetDocument::apply(Plan& plan)
 void PresetDocument::refreshGui()
 {
     processor.modulationData.repaintTriggers();
+    if (processor.openEditor != nullptr)
+        processor.openEditor->refreshFromState();
 }
 } // namespace kvn

@@ -1,0 +1,10 @@
+#include "editor/GuidedTour.h"
+
+namespace kvn
+{
+GuidedTour::GuidedTour(QuorvaneEditor& owner) : editor(owner) {}
+
+GuidedTour::~GuidedTour() = default;
+
+void GuidedTour::getColorTheme() {}
+} // namespace kvn

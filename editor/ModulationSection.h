@@ -1,0 +1,37 @@
+#pragma once
+
+#include "curve_editor/MSEGComponent.h"
+#include "editor/ModulationSelectorComponent.h"
+#include "toolkit/ColorThemeComponent.h"
+#include <atomic>
+
+namespace kvn
+{
+class QuorvaneAudioProcessor;
+class QuorvaneEditor;
+
+// The lower part of the window: the four curve panels, of which the selected one shows, and
+// the five source selectors. (The selection and the selectors' drawing come with the section's
+// own work.)
+class ModulationSection : public juce::Component, public ColorThemeComponent
+{
+public:
+    ModulationSection(QuorvaneAudioProcessor& processor, QuorvaneEditor& editor,
+                      juce::AudioProcessorValueTreeState& apvts, juce::OpenGLContext& context);
+    ~ModulationSection() override;
+
+    void paint(juce::Graphics&) override;
+    void resized() override;
+    void getColorTheme() override;
+    void APVTSToGUI(const juce::AudioProcessorValueTreeState& apvts);
+    void setMSEGActive(int curve);
+
+    QuorvaneEditor& editor;
+    juce::AudioProcessorValueTreeState& apvts;
+    // The selected curve, 1 to 4; the render thread draws only its surface.
+    std::atomic<int> activeCurve { 1 };
+    MSEGComponent curvePanels[4];
+    ModulationSelectorComponent stereoSelector;
+    ModulationSelectorComponent curveSelectors[4];
+};
+} // namespace kvn

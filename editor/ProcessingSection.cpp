@@ -1,0 +1,29 @@
+#include "editor/ProcessingSection.h"
+
+#include "editor/PluginEditor.h"
+
+namespace kvn
+{
+ProcessingSection::ProcessingSection(QuorvaneEditor& owner, juce::AudioProcessorValueTreeState& state)
+    : editor(owner), apvts(state), filter1(owner, state, true), filter2(owner, state, false)
+{
+    addAndMakeVisible(filter1);
+    addAndMakeVisible(filter2);
+}
+
+ProcessingSection::~ProcessingSection() = default;
+
+void ProcessingSection::paint(juce::Graphics&) {}
+
+void ProcessingSection::resized()
+{
+    filter1.setBounds(getLocalArea(&editor, editor.guiProvider.getBounds("Filter1", false)));
+    filter2.setBounds(getLocalArea(&editor, editor.guiProvider.getBounds("Filter2", false)));
+}
+
+void ProcessingSection::getColorTheme()
+{
+    filter1.getColorTheme();
+    filter2.getColorTheme();
+}
+} // namespace kvn

@@ -1,0 +1,6 @@
+#include "toolkit/MenuFeels.h"
+
+namespace kvn
+{
+void MenuFeels::getColorTheme() {}
+} // namespace kvn
