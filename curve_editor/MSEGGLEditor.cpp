@@ -75,10 +75,11 @@ void MSEGGLEditor::setRepaintNeeded()
 
 void MSEGGLEditor::publishViewport()
 {
-    // The framebuffer covers the component the context is attached to: the editor window.
+    // The framebuffer covers the component the context is attached to: the editor window. Before
+    // the context is attached, that is the top of this surface's hierarchy.
     const juce::Component* target = context.getTargetComponent();
     if (target == nullptr)
-        target = &editor;
+        target = getTopLevelComponent();
     const auto area = target->getLocalArea(this, getLocalBounds());
     const juce::SpinLock::ScopedLockType scope(viewportLock);
     viewport = { area.getX(), area.getY(), area.getWidth(), area.getHeight(), target->getHeight() };
