@@ -62,58 +62,71 @@ void appendQuad(List<VertexType>& list, std::initializer_list<VertexType> corner
 }
 
 template <typename VertexType>
-void append(Lists<VertexType>& lists, List<VertexType>&& list, float lineWidth = -1.0f)
+void beginItem(Batch<VertexType>& batch)
 {
-    lists.vertices.push_back(std::move(list.vertices));
-    lists.indices.push_back(std::move(list.indices));
-    lists.lineWidths.push_back(lineWidth);
+    batch.vertexStarts.push_back(batch.vertices.size());
+    batch.indexStarts.push_back(batch.indices.size());
+}
+
+template <typename VertexType>
+void appendQuadItem(Batch<VertexType>& batch, std::initializer_list<VertexType> corners)
+{
+    beginItem(batch);
+    appendQuad(batch, corners);
 }
 
 // A filled 16-sided disc: the centre, then the rim; 16 triangles.
-List<Vertex> fan(float cx, float cy, float radius, float aspect, juce::Colour centre, juce::Colour rim)
+void fan(List<Vertex>& list, float cx, float cy, float radius, float aspect, juce::Colour centre, juce::Colour rim)
 {
-    List<Vertex> list;
+    const auto base = (unsigned) list.vertices.size();
     const auto& sines = sinTable();
     const auto& cosines = cosTable();
     for (size_t k = 0; k <= rimSteps; ++k)
         list.vertices.push_back(vertex(cx + radius * sines[k], cy + radius * cosines[k] * aspect, k == 0 ? centre : rim));
     for (unsigned k = 1; k < rimSteps; ++k)
-        list.indices.insert(list.indices.end(), { 0, k, k + 1 });
-    list.indices.insert(list.indices.end(), { 0, rimSteps, 1 });
-    return list;
+        list.indices.insert(list.indices.end(), { base, base + k, base + k + 1 });
+    list.indices.insert(list.indices.end(), { base, base + rimSteps, base + 1 });
+}
+
+void fanItem(Batch<Vertex>& batch, float cx, float cy, float radius, float aspect, juce::Colour centre, juce::Colour rim)
+{
+    beginItem(batch);
+    fan(batch, cx, cy, radius, aspect, centre, rim);
 }
 
 // A band ring: outer vertex (fakeTexCoord -1) and inner vertex (+1) per rim step, each pair
 // joined to the next by two triangles, the last pair to the first.
-List<LineVertex> ring(float cx, float cy, float outer, float inner, float aspect, juce::Colour colour)
+void ringItem(Batch<LineVertex>& batch, float cx, float cy, float outer, float inner, float aspect, juce::Colour colour)
 {
-    List<LineVertex> list;
+    beginItem(batch);
+    const auto base = (unsigned) batch.vertices.size();
     const auto& sines = sinTable();
     const auto& cosines = cosTable();
     for (size_t k = 1; k <= rimSteps; ++k)
     {
-        list.vertices.push_back(lineVertex(cx + outer * sines[k], cy + outer * cosines[k] * aspect, colour, -1.0f));
-        list.vertices.push_back(lineVertex(cx + inner * sines[k], cy + inner * cosines[k] * aspect, colour, 1.0f));
+        batch.vertices.push_back(lineVertex(cx + outer * sines[k], cy + outer * cosines[k] * aspect, colour, -1.0f));
+        batch.vertices.push_back(lineVertex(cx + inner * sines[k], cy + inner * cosines[k] * aspect, colour, 1.0f));
     }
     for (unsigned k = 0; k + 1 < rimSteps; ++k)
-        list.indices.insert(list.indices.end(),
-                            { 2 * k, 2 * k + 1, 2 * k + 3, 2 * k, 2 * k + 3, 2 * k + 2 });
-    list.indices.insert(list.indices.end(), { 30, 31, 1, 30, 1, 0 });
-    return list;
+        for (const unsigned i : { 2 * k, 2 * k + 1, 2 * k + 3, 2 * k, 2 * k + 3, 2 * k + 2 })
+            batch.indices.push_back(base + i);
+    for (const unsigned i : { 30u, 31u, 1u, 30u, 1u, 0u })
+        batch.indices.push_back(base + i);
 }
 
-// A rim as a closed line strip.
-List<Vertex> closedStrip(float cx, float cy, float radius, float aspect, juce::Colour colour)
+// A rim as a closed line strip, ended by the restart index.
+void closedStripItem(Batch<Vertex>& batch, float cx, float cy, float radius, float aspect, juce::Colour colour)
 {
-    List<Vertex> list;
+    beginItem(batch);
+    const auto base = (unsigned) batch.vertices.size();
     const auto& sines = sinTable();
     const auto& cosines = cosTable();
     for (size_t k = 1; k <= rimSteps; ++k)
-        list.vertices.push_back(vertex(cx + radius * sines[k], cy + radius * cosines[k] * aspect, colour));
+        batch.vertices.push_back(vertex(cx + radius * sines[k], cy + radius * cosines[k] * aspect, colour));
     for (unsigned k = 0; k < rimSteps; ++k)
-        list.indices.push_back(k);
-    list.indices.push_back(0);
-    return list;
+        batch.indices.push_back(base + k);
+    batch.indices.push_back(base);
+    batch.indices.push_back(stripRestart);
 }
 
 void columnHighlight(const Input& in, List<Vertex>& list)
@@ -127,7 +140,7 @@ void columnHighlight(const Input& in, List<Vertex>& list)
                        vertex(x1, 1.0f, colour, 0.5f) });
 }
 
-void gridLines(const Input& in, Lists<LineVertex>& lists)
+void gridLines(const Input& in, Batch<LineVertex>& lines)
 {
     const auto colour = in.colours.grid;
     // A count of 1 draws no line on that axis, not even the borders.
@@ -135,22 +148,18 @@ void gridLines(const Input& in, Lists<LineVertex>& lists)
         for (int j = 0; j <= in.gridX; ++j)
         {
             const float x = 2.0f * (float) j / (float) in.gridX - 1.0f;
-            List<LineVertex> line;
-            appendQuad(line, { lineVertex(x + gridHalfWidth, 1.0f, colour, 1.0f),
-                               lineVertex(x - gridHalfWidth, 1.0f, colour, -1.0f),
-                               lineVertex(x + gridHalfWidth, -1.0f, colour, 1.0f),
-                               lineVertex(x - gridHalfWidth, -1.0f, colour, -1.0f) });
-            append(lists, std::move(line));
+            appendQuadItem(lines, { lineVertex(x + gridHalfWidth, 1.0f, colour, 1.0f),
+                                    lineVertex(x - gridHalfWidth, 1.0f, colour, -1.0f),
+                                    lineVertex(x + gridHalfWidth, -1.0f, colour, 1.0f),
+                                    lineVertex(x - gridHalfWidth, -1.0f, colour, -1.0f) });
         }
     if (in.snapY)
         for (int j = 0; j <= in.gridY; ++j)
         {
             const float y = 2.0f * (float) j / (float) in.gridY - 1.0f;
             const float d = gridHalfWidth * in.aspect;
-            List<LineVertex> line;
-            appendQuad(line, { lineVertex(-1.0f, y + d, colour, 1.0f), lineVertex(1.0f, y + d, colour, 1.0f),
-                               lineVertex(-1.0f, y - d, colour, -1.0f), lineVertex(1.0f, y - d, colour, -1.0f) });
-            append(lists, std::move(line));
+            appendQuadItem(lines, { lineVertex(-1.0f, y + d, colour, 1.0f), lineVertex(1.0f, y + d, colour, 1.0f),
+                                    lineVertex(-1.0f, y - d, colour, -1.0f), lineVertex(1.0f, y - d, colour, -1.0f) });
         }
 }
 
@@ -161,17 +170,12 @@ void phaseBar(float p, juce::Colour colour, List<Vertex>& list)
 }
 
 // The play line, and behind it the trail, whose far edge the trail shader moves to -speed.
-void trail(juce::Colour colour, Lists<Vertex>& lists)
+void trail(juce::Colour colour, Batch<Vertex>& trail)
 {
-    List<Vertex> line;
-    appendQuad(line, { vertex(playLineHalfWidth, -1.0f, colour), vertex(playLineHalfWidth, 1.0f, colour),
-                       vertex(-playLineHalfWidth, -1.0f, colour), vertex(-playLineHalfWidth, 1.0f, colour) });
-    append(lists, std::move(line));
-
-    List<Vertex> fade;
-    appendQuad(fade, { vertex(0.0f, -1.0f, colour, trailAlpha), vertex(0.0f, 1.0f, colour, trailAlpha),
-                       vertex(-1.0f, -1.0f, colour, 0.0f), vertex(-1.0f, 1.0f, colour, 0.0f) });
-    append(lists, std::move(fade));
+    appendQuadItem(trail, { vertex(playLineHalfWidth, -1.0f, colour), vertex(playLineHalfWidth, 1.0f, colour),
+                            vertex(-playLineHalfWidth, -1.0f, colour), vertex(-playLineHalfWidth, 1.0f, colour) });
+    appendQuadItem(trail, { vertex(0.0f, -1.0f, colour, trailAlpha), vertex(0.0f, 1.0f, colour, trailAlpha),
+                            vertex(-1.0f, -1.0f, colour, 0.0f), vertex(-1.0f, 1.0f, colour, 0.0f) });
 }
 
 // The highlight weight along a hovered segment: full in the middle, fading at both ends.
@@ -277,19 +281,20 @@ void pointsAndHandles(const Input& in, Output& out)
     const bool band = in.lineMode == GLLineRenderMode::FakeAA;
     const float a = in.aspect;
     const auto& colours = in.colours;
+    out.pointOutlineWidth = pointOutlineWidthFactor * in.heightPixels;
+    out.handleOutlineWidth = handleOutlineWidthFactor * in.heightPixels;
     for (size_t k = 0; k < points.size(); ++k)
     {
         const float cx = surface(points[k].x);
         const float cy = surface(points[k].y);
-        append(out.pointDiscs, fan(cx, cy, shadowRadius, a, juce::Colours::black, juce::Colours::transparentBlack));
+        fanItem(out.pointDiscs, cx, cy, shadowRadius, a, juce::Colours::black, juce::Colours::transparentBlack);
 
         const auto pointColour = (int) k == in.hoveredPoint ? colours.linesHighlight : colours.points;
-        append(out.pointDiscs, fan(cx, cy, pointRadius, a, pointColour, pointColour));
+        fanItem(out.pointDiscs, cx, cy, pointRadius, a, pointColour, pointColour);
         if (band)
-            append(out.outlinesAA, ring(cx, cy, pointRingOuter, pointRingInner, a, pointColour));
+            ringItem(out.outlinesAA, cx, cy, pointRingOuter, pointRingInner, a, pointColour);
         else
-            append(out.outlines, closedStrip(cx, cy, pointRadius, a, pointColour),
-                   pointOutlineWidthFactor * in.heightPixels);
+            closedStripItem(out.pointOutlines, cx, cy, pointRadius, a, pointColour);
 
         if (k + 1 == points.size())
             break;
@@ -298,12 +303,11 @@ void pointsAndHandles(const Input& in, Output& out)
         const float hx = points[k].x + next.x - 1.0f;
         const float hy = surface(points[k].y + (next.y - points[k].y) * MSEGData::bend(0.5f, bend));
         const auto handleColour = (int) k == in.hoveredCurvature ? colours.linesHighlight : colours.lines;
-        append(out.pointDiscs, fan(hx, hy, handleRadius, a, handleColour, handleColour));
+        fanItem(out.pointDiscs, hx, hy, handleRadius, a, handleColour, handleColour);
         if (band)
-            append(out.outlinesAA, ring(hx, hy, handleRingOuter, 0.0f, a, handleColour));
+            ringItem(out.outlinesAA, hx, hy, handleRingOuter, 0.0f, a, handleColour);
         else
-            append(out.outlines, closedStrip(hx, hy, handleRadius, a, handleColour),
-                   handleOutlineWidthFactor * in.heightPixels);
+            closedStripItem(out.handleOutlines, hx, hy, handleRadius, a, handleColour);
     }
 }
 
@@ -337,17 +341,39 @@ unsigned segmentSteps(float x0, float x1)
     return steps >= 200.0f ? 200u : (unsigned) steps;
 }
 
+void Output::clear()
+{
+    columnHighlight.clear();
+    grid.clear();
+    phaseLineLeft.clear();
+    phaseLineRight.clear();
+    trailLeft.clear();
+    trailRight.clear();
+    dotLeft.clear();
+    dotRight.clear();
+    hasCurve = false;
+    fill.clear();
+    curveLine.clear();
+    curveLineWidth = 0.0f;
+    curveLineAA.clear();
+    pointDiscs.clear();
+    pointOutlines.clear();
+    handleOutlines.clear();
+    outlinesAA.clear();
+}
+
 void build(const Input& in, Output& out)
 {
-    out = Output {};
+    // Cleared, not freed: a rebuild reuses the room of the previous one.
+    out.clear();
     columnHighlight(in, out.columnHighlight);
     gridLines(in, out.grid);
     phaseBar(in.phaseLeft, in.hoveredMarker == 0 ? in.colours.highlight : in.colours.offsetLeft, out.phaseLineLeft);
     phaseBar(in.phaseRight, in.hoveredMarker == 1 ? in.colours.highlight : in.colours.offsetRight, out.phaseLineRight);
     trail(in.colours.playLeft, out.trailLeft);
     trail(in.colours.playRight, out.trailRight);
-    out.dotLeft = fan(0.0f, 0.0f, dotRadius, in.aspect, in.colours.playLeft, in.colours.playLeft);
-    out.dotRight = fan(0.0f, 0.0f, dotRadius, in.aspect, in.colours.playRight, in.colours.playRight);
+    fan(out.dotLeft, 0.0f, 0.0f, dotRadius, in.aspect, in.colours.playLeft, in.colours.playLeft);
+    fan(out.dotRight, 0.0f, 0.0f, dotRadius, in.aspect, in.colours.playRight, in.colours.playRight);
 
     out.hasCurve = ! in.points.empty();
     if (out.hasCurve)

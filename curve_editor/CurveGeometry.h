@@ -22,18 +22,49 @@ struct List
 {
     std::vector<VertexType> vertices;
     std::vector<unsigned> indices;
+
+    void clear()
+    {
+        vertices.clear();
+        indices.clear();
+    }
 };
 
-// Lists drawn one call each, in order; `lineWidths` is filled where the lists are line strips.
-template <typename VertexType>
-struct Lists
-{
-    std::vector<std::vector<VertexType>> vertices;
-    std::vector<std::vector<unsigned>> indices;
-    std::vector<float> lineWidths;
+// Separates the line strips of one list: drawn with primitive restart on, each strip is drawn as
+// if on its own.
+constexpr unsigned stripRestart = 0xffffffffu;
 
-    size_t size() const { return vertices.size(); }
-    List<VertexType> at(size_t i) const { return { vertices[i], indices[i] }; }
+// Many small items (grid lines, discs, rings, rims) in one list, drawn by a single call in the
+// order they were added, exactly as one call per item would draw them; the starts keep each
+// item's place.
+template <typename VertexType>
+struct Batch : List<VertexType>
+{
+    std::vector<size_t> vertexStarts, indexStarts;
+
+    size_t size() const { return vertexStarts.size(); }
+
+    // Item i: its vertices, and its indices counted from its first vertex.
+    List<VertexType> item(size_t i) const
+    {
+        const auto vertexEnd = i + 1 < size() ? vertexStarts[i + 1] : this->vertices.size();
+        auto indexEnd = i + 1 < size() ? indexStarts[i + 1] : this->indices.size();
+        if (indexEnd > indexStarts[i] && this->indices[indexEnd - 1] == stripRestart)
+            --indexEnd;
+        List<VertexType> list;
+        list.vertices.assign(this->vertices.begin() + (std::ptrdiff_t) vertexStarts[i],
+                             this->vertices.begin() + (std::ptrdiff_t) vertexEnd);
+        for (auto k = indexStarts[i]; k < indexEnd; ++k)
+            list.indices.push_back(this->indices[k] - (unsigned) vertexStarts[i]);
+        return list;
+    }
+
+    void clear()
+    {
+        List<VertexType>::clear();
+        vertexStarts.clear();
+        indexStarts.clear();
+    }
 };
 
 struct Colours
@@ -73,10 +104,11 @@ struct Input
 struct Output
 {
     List<Vertex> columnHighlight;
-    Lists<LineVertex> grid;
+    // One item per grid line.
+    Batch<LineVertex> grid;
     List<Vertex> phaseLineLeft, phaseLineRight;
     // Play line and trail of each channel, built at x = 0; uniforms move them.
-    Lists<Vertex> trailLeft, trailRight;
+    Batch<Vertex> trailLeft, trailRight;
     List<Vertex> dotLeft, dotRight;
 
     // False for a curve without points: fill and curve then keep what they showed.
@@ -89,11 +121,16 @@ struct Output
     List<LineVertex> curveLineAA;
 
     // Free editing only: shadow, disc and bend handle of each point, in that order.
-    Lists<Vertex> pointDiscs;
-    // Mode Lines: rims as closed line strips, one width per list.
-    Lists<Vertex> outlines;
-    // Mode FakeAA: rings as bands.
-    Lists<LineVertex> outlinesAA;
+    Batch<Vertex> pointDiscs;
+    // Mode Lines: the rims of the points and of the handles as closed line strips, each batch
+    // of one width.
+    Batch<Vertex> pointOutlines, handleOutlines;
+    float pointOutlineWidth = 0.0f;
+    float handleOutlineWidth = 0.0f;
+    // Mode FakeAA: the rings of each point and its handle, in that order.
+    Batch<LineVertex> outlinesAA;
+
+    void clear();
 };
 
 // Rim directions of the 16-sided discs: entry 0 is 0 (a disc's centre); entry k + 1 is

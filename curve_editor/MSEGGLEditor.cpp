@@ -193,6 +193,9 @@ void MSEGGLEditor::renderOpenGL()
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glEnable(GL_LINE_SMOOTH);
+    // The rims of points and handles are many closed strips in one list.
+    glEnable(GL_PRIMITIVE_RESTART);
+    glPrimitiveRestartIndex(CurveGeometry::stripRestart);
 
     Viewport area;
     {
@@ -302,12 +305,14 @@ void MSEGGLEditor::recreateVertexData()
                                        colours() };
     CurveGeometry::build(input, geometry);
 
+    // Items of a batch (grid lines, discs, rims) go up as one list each: one draw call draws
+    // them in the same order, and a software renderer pays per call.
     columnHighlight->setObjectData(geometry.columnHighlight.vertices, geometry.columnHighlight.indices, -1.0f);
     grid->setObjectData(geometry.grid.vertices, geometry.grid.indices);
     phaseLineLeft->setObjectData(geometry.phaseLineLeft.vertices, geometry.phaseLineLeft.indices, -1.0f);
     phaseLineRight->setObjectData(geometry.phaseLineRight.vertices, geometry.phaseLineRight.indices, -1.0f);
-    trailLeft->setObjectData(geometry.trailLeft.vertices, geometry.trailLeft.indices);
-    trailRight->setObjectData(geometry.trailRight.vertices, geometry.trailRight.indices);
+    trailLeft->setObjectData(geometry.trailLeft.vertices, geometry.trailLeft.indices, -1.0f);
+    trailRight->setObjectData(geometry.trailRight.vertices, geometry.trailRight.indices, -1.0f);
     dotLeft->setObjectData(geometry.dotLeft.vertices, geometry.dotLeft.indices, -1.0f);
     dotRight->setObjectData(geometry.dotRight.vertices, geometry.dotRight.indices, -1.0f);
 
@@ -324,9 +329,11 @@ void MSEGGLEditor::recreateVertexData()
             fill->setObjectData(geometry.fill.vertices, geometry.fill.indices, -1.0f);
             curveLine->setObjectData(geometry.curveLine.vertices, geometry.curveLine.indices, geometry.curveLineWidth);
         }
-        outlines->setObjectData(geometry.outlines.vertices, geometry.outlines.indices, geometry.outlines.lineWidths);
+        outlines->setObjectData({ geometry.pointOutlines.vertices, geometry.handleOutlines.vertices },
+                                { geometry.pointOutlines.indices, geometry.handleOutlines.indices },
+                                { geometry.pointOutlineWidth, geometry.handleOutlineWidth });
     }
-    pointDiscs->setObjectData(geometry.pointDiscs.vertices, geometry.pointDiscs.indices);
+    pointDiscs->setObjectData(geometry.pointDiscs.vertices, geometry.pointDiscs.indices, -1.0f);
 
     if (! shadersCompiled)
         compileShaders();

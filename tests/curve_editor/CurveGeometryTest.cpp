@@ -133,14 +133,14 @@ TEST(CurveGeometry, GridLinesFollowTheGridCounts)
         ASSERT_EQ(out.grid.size(), c.vertical + c.horizontal) << c.gridX << " x " << c.gridY;
         for (size_t j = 0; j < c.vertical; ++j)
         {
-            const auto& line = out.grid.vertices[j];
+            const auto line = out.grid.item(j).vertices;
             EXPECT_NEAR((line[0].x + line[1].x) / 2.0f, 2.0f * (float) j / (float) c.gridX - 1.0f, 1e-6f);
             EXPECT_NEAR(line[0].x - line[1].x, 0.006f, 1e-6f);
         }
         if (c.horizontal > 0)
         {
             // Horizontal lines are as many pixels thick as vertical ones.
-            const auto& line = out.grid.vertices[c.vertical];
+            const auto line = out.grid.item(c.vertical).vertices;
             EXPECT_NEAR(line[0].y - line[2].y, 0.006f * scene.input.aspect, 1e-6f);
             EXPECT_FLOAT_EQ(line[0].y - 0.003f * scene.input.aspect, -1.0f);
         }
@@ -181,9 +181,9 @@ TEST(CurveGeometry, HoveredSegmentAndHandleLightUp)
 
     // Discs: shadow, point, handle per point; the hovered handle is the eighth list.
     ASSERT_EQ(out.pointDiscs.size(), 11u);
-    EXPECT_TRUE(sameColour(out.pointDiscs.vertices[8][0], colours.linesHighlight));
-    EXPECT_TRUE(sameColour(out.pointDiscs.vertices[5][0], colours.lines));
-    EXPECT_TRUE(sameColour(out.outlines.vertices[5][0], colours.linesHighlight));
+    EXPECT_TRUE(sameColour(out.pointDiscs.item(8).vertices[0], colours.linesHighlight));
+    EXPECT_TRUE(sameColour(out.pointDiscs.item(5).vertices[0], colours.lines));
+    EXPECT_TRUE(sameColour(out.handleOutlines.item(2).vertices[0], colours.linesHighlight));
 }
 
 TEST(CurveGeometry, PointsHandlesAndOutlinesInEachMode)
@@ -196,46 +196,54 @@ TEST(CurveGeometry, PointsHandlesAndOutlinesInEachMode)
     const auto lines = scene.build(GLLineRenderMode::Lines);
     ASSERT_EQ(lines.pointDiscs.size(), 8u);
     // The shadow fades from opaque black at the centre to transparent at the rim.
-    const auto& shadow = lines.pointDiscs.vertices[0];
+    const auto shadow = lines.pointDiscs.item(0).vertices;
     ASSERT_EQ(shadow.size(), 17u);
     EXPECT_EQ(shadow[0].a, 1.0f);
     EXPECT_EQ(shadow[1].a, 0.0f);
     EXPECT_NEAR(shadow[1].y - shadow[0].y, 0.0198f * scene.input.aspect, 1e-6f) << "the rim starts at the top";
     EXPECT_NEAR(shadow[5].x - shadow[0].x, 0.0198f, 1e-6f) << "and runs clockwise";
-    ASSERT_EQ(lines.pointDiscs.indices[0].size(), 48u);
-    EXPECT_EQ(lines.pointDiscs.indices[0][45], 0u);
-    EXPECT_EQ(lines.pointDiscs.indices[0][46], 16u);
-    EXPECT_EQ(lines.pointDiscs.indices[0][47], 1u);
-    EXPECT_TRUE(sameColour(lines.pointDiscs.vertices[4][0], colours.linesHighlight)) << "the hovered point";
-    EXPECT_TRUE(sameColour(lines.pointDiscs.vertices[1][0], colours.points));
+    ASSERT_EQ(lines.pointDiscs.item(0).indices.size(), 48u);
+    EXPECT_EQ(lines.pointDiscs.item(0).indices[45], 0u);
+    EXPECT_EQ(lines.pointDiscs.item(0).indices[46], 16u);
+    EXPECT_EQ(lines.pointDiscs.item(0).indices[47], 1u);
+    EXPECT_TRUE(sameColour(lines.pointDiscs.item(4).vertices[0], colours.linesHighlight)) << "the hovered point";
+    EXPECT_TRUE(sameColour(lines.pointDiscs.item(1).vertices[0], colours.points));
 
     // Handles sit at the segment's middle in x and at its bent height at t = 0.5.
     const float bentHalf = (std::exp(-5.5f) - std::exp(-11.0f)) / (1.0f - std::exp(-11.0f));
-    EXPECT_FLOAT_EQ(lines.pointDiscs.vertices[2][0].x, -0.5f);
-    EXPECT_NEAR(lines.pointDiscs.vertices[2][0].y, 2.0f * (0.2f + 0.8f * bentHalf) - 1.0f, 1e-5f);
-    EXPECT_NEAR(lines.pointDiscs.vertices[5][0].y, 0.0f, 1e-6f) << "a bend of 0.0005 is straight";
+    EXPECT_FLOAT_EQ(lines.pointDiscs.item(2).vertices[0].x, -0.5f);
+    EXPECT_NEAR(lines.pointDiscs.item(2).vertices[0].y, 2.0f * (0.2f + 0.8f * bentHalf) - 1.0f, 1e-5f);
+    EXPECT_NEAR(lines.pointDiscs.item(5).vertices[0].y, 0.0f, 1e-6f) << "a bend of 0.0005 is straight";
 
-    ASSERT_EQ(lines.outlines.size(), 5u);
-    EXPECT_EQ(lines.outlines.indices[0].size(), 17u);
-    EXPECT_EQ(lines.outlines.indices[0].back(), 0u) << "closed strip";
-    EXPECT_FLOAT_EQ(lines.outlines.lineWidths[0], 0.007f * 200.0f);
-    EXPECT_FLOAT_EQ(lines.outlines.lineWidths[1], 0.005f * 200.0f);
+    // Rims as closed strips: three of points, two of handles, each batch of one width.
+    ASSERT_EQ(lines.pointOutlines.size(), 3u);
+    ASSERT_EQ(lines.handleOutlines.size(), 2u);
+    const auto rim = lines.pointOutlines.item(1);
+    EXPECT_EQ(rim.vertices.size(), 16u);
+    EXPECT_EQ(rim.indices.size(), 17u);
+    EXPECT_EQ(rim.indices.back(), 0u) << "closed";
+    EXPECT_EQ(lines.pointOutlines.indices[17], stripRestart) << "each strip drawn on its own";
+    EXPECT_FLOAT_EQ(lines.pointOutlineWidth, 0.007f * 200.0f);
+    EXPECT_FLOAT_EQ(lines.handleOutlineWidth, 0.005f * 200.0f);
     EXPECT_TRUE(lines.outlinesAA.vertices.empty());
+
+    // One draw call draws a batch's items in order: the second disc's indices follow the first's.
+    EXPECT_EQ(lines.pointDiscs.indices[48], 17u);
 
     const auto band = scene.build(GLLineRenderMode::FakeAA);
     ASSERT_EQ(band.outlinesAA.size(), 5u);
-    const auto& ring = band.outlinesAA.vertices[0];
+    const auto ring = band.outlinesAA.item(0).vertices;
     ASSERT_EQ(ring.size(), 32u);
     EXPECT_EQ(ring[0].fakeTexCoord, -1.0f);
     EXPECT_EQ(ring[1].fakeTexCoord, 1.0f);
     EXPECT_NEAR(ring[0].y - ring[1].y, (0.012f - 0.006f) * scene.input.aspect, 1e-6f);
     const std::vector<unsigned> ringEnd { 30, 31, 1, 30, 1, 0 };
-    const auto& indices = band.outlinesAA.indices[0];
+    const auto indices = band.outlinesAA.item(0).indices;
     ASSERT_EQ(indices.size(), 96u);
     EXPECT_EQ(std::vector<unsigned>(indices.end() - 6, indices.end()), ringEnd);
     // A handle's ring is filled to its centre.
-    EXPECT_FLOAT_EQ(band.outlinesAA.vertices[1][1].x, -0.5f);
-    EXPECT_TRUE(band.outlines.vertices.empty());
+    EXPECT_FLOAT_EQ(band.outlinesAA.item(1).vertices[1].x, -0.5f);
+    EXPECT_TRUE(band.pointOutlines.vertices.empty());
 
     // In a brush mode nothing of the points is drawn.
     scene.input.mode = 30;
@@ -266,11 +274,11 @@ TEST(CurveGeometry, ColumnPhaseBarsTrailsAndDots)
     EXPECT_TRUE(sameColour(out.phaseLineRight.vertices[0], colours.highlight)) << "hovered marker";
 
     ASSERT_EQ(out.trailLeft.size(), 2u);
-    EXPECT_FLOAT_EQ(out.trailLeft.vertices[0][0].x, 0.001f);
-    EXPECT_FLOAT_EQ(out.trailLeft.vertices[1][0].a, 0.13f);
-    EXPECT_FLOAT_EQ(out.trailLeft.vertices[1][3].a, 0.0f);
-    EXPECT_FLOAT_EQ(out.trailLeft.vertices[1][3].x, -1.0f) << "the edge the trail shader moves";
-    EXPECT_TRUE(sameColour(out.trailRight.vertices[0][0], colours.playRight));
+    EXPECT_FLOAT_EQ(out.trailLeft.item(0).vertices[0].x, 0.001f);
+    EXPECT_FLOAT_EQ(out.trailLeft.item(1).vertices[0].a, 0.13f);
+    EXPECT_FLOAT_EQ(out.trailLeft.item(1).vertices[3].a, 0.0f);
+    EXPECT_FLOAT_EQ(out.trailLeft.item(1).vertices[3].x, -1.0f) << "the edge the trail shader moves";
+    EXPECT_TRUE(sameColour(out.trailRight.item(0).vertices[0], colours.playRight));
     ASSERT_EQ(out.dotLeft.vertices.size(), 17u);
     EXPECT_NEAR(out.dotLeft.vertices[1].y, 0.01f * scene.input.aspect, 1e-6f);
 

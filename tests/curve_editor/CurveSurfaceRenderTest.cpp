@@ -481,7 +481,9 @@ TEST(CurveSurface, RebuildsReplaceTheirBuffersAndAClosingContextFreesThem)
         ASSERT_TRUE(window.runInFrame([&] { afterNewContext = liveBuffers(); }));
 
         EXPECT_EQ(afterRebuilds, buffers) << "rebuilds leave as many buffers as they found";
-        EXPECT_GT(held, 40);
+        // One vertex and one index buffer per drawn list: every batch of items is one list, the
+        // rims in mode Lines two (one per width).
+        EXPECT_EQ(held, 2 * (mode == GLLineRenderMode::Lines ? 13 : 12));
         EXPECT_EQ(afterFree, buffers - held) << "freeing the context objects deletes every buffer";
         EXPECT_EQ(heldPrograms, 12) << "the ten shared objects and two of the line mode";
         EXPECT_EQ(programsAfterFree, programs - heldPrograms);
