@@ -144,6 +144,8 @@ void MSEGBaseEditor::getColorTheme()
     offsetLeftColour = colour("Knobs", "Mod Indicator");
     offsetRightColour = colour("Knobs", "Mod Indicator2");
     menuFeels.getColorTheme();
+    // The markers take the new theme at once, not only at the next hover.
+    colorizeMarkers();
     setRepaintNeeded();
 }
 
