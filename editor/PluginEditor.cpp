@@ -30,7 +30,9 @@ QuorvaneEditor::QuorvaneEditor(QuorvaneAudioProcessor& processor, juce::AudioPro
       modulationData(&processor.modulationData),
       processingSection(*this, state),
       guiProvider(guiSize, layoutData(), layoutSize()),
-      savePresetComponent(*this, state, topBar.patchSelector),
+      // The top bar is built further down: only its patch selector's address is taken here, through
+      // the member pointer, since a member access would read the not yet built top bar's type.
+      savePresetComponent(*this, state, topBar.*(&TopBar::patchSelector)),
       guidedTour(*this),
       presetSection(*this, state),
       globalComponent(*this, state),
