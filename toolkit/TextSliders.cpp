@@ -10,8 +10,8 @@ namespace kvn
 namespace
 {
 // A faint halo in a darker shade of the text colour whose radius follows the zoom: 2/12 of a
-// layout unit, computed in floating point so that it does not vanish at the smallest zoom.
-void setTextGlow(juce::GlowEffect& glow, int guiSize, juce::Colour textColour)
+// layout unit, in floating point, so that it does not vanish at the smallest zoom.
+void setTextGlow(PaddedGlowEffect& glow, int guiSize, juce::Colour textColour)
 {
     const auto darker = [](juce::uint8 channel) { return static_cast<juce::uint8>(channel * 5 / 9); };
     glow.setGlowProperties(static_cast<float>(guiSize) * 2.0f / 12.0f,
@@ -142,7 +142,7 @@ void NumberOnlySlider::getColorTheme() {}
 
 DualNumberSelector::DualNumberSelector(QuorvaneEditor& owner, juce::AudioProcessorValueTreeState& state,
                                        const std::string& parameterPrefix)
-    : sliderX(owner, 0, "X "), sliderY(owner, 0, "Y "), editor(owner), apvts(state)
+    : sliderX(owner, 0, "X "), sliderY(owner, 0, "Y "), apvts(state)
 {
     // A prefix naming no parameter leaves that slider unattached rather than crashing.
     const auto attach = [this](NumberOnlySlider& slider, const std::string& id) -> std::unique_ptr<Attachment> {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "toolkit/ColorThemeComponent.h"
+#include "toolkit/PaddedGlowEffect.h"
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <functional>
@@ -29,7 +30,7 @@ public:
     juce::String getValueText() const;
 
 private:
-    juce::GlowEffect glow;
+    PaddedGlowEffect glow;
     QuorvaneEditor& editor;
     juce::Colour textColour;
     juce::Colour highlightColour;
@@ -72,7 +73,7 @@ private:
     juce::Colour highlightColour;
     int decimals;
     bool hovered = false;
-    juce::GlowEffect glow;
+    PaddedGlowEffect glow;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(NumberOnlySlider)
 };
@@ -100,7 +101,6 @@ private:
     using Attachment = juce::AudioProcessorValueTreeState::SliderAttachment;
     std::unique_ptr<Attachment> attachmentX;
     std::unique_ptr<Attachment> attachmentY;
-    QuorvaneEditor& editor;
     juce::AudioProcessorValueTreeState& apvts;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(DualNumberSelector)
