@@ -1,12 +1,12 @@
 #include "toolkit/ImgButton.h"
 
-#include "ShownEditor.h"
+#include "ControlsOnShownEditor.h"
 #include <gtest/gtest.h>
 #include <map>
 #include <string>
 
 using namespace kvn;
-using namespace kvn::test;
+using namespace kvn::test::controls;
 
 namespace
 {

@@ -1,10 +1,10 @@
 #include "toolkit/TextButton.h"
 
-#include "ShownEditor.h"
+#include "ControlsOnShownEditor.h"
 #include <gtest/gtest.h>
 
 using namespace kvn;
-using namespace kvn::test;
+using namespace kvn::test::controls;
 
 namespace
 {

@@ -1,11 +1,11 @@
 #include "toolkit/TextLabel.h"
 
-#include "ShownEditor.h"
+#include "ControlsOnShownEditor.h"
 #include "toolkit/ImgButton.h"
 #include <gtest/gtest.h>
 
 using namespace kvn;
-using namespace kvn::test;
+using namespace kvn::test::controls;
 
 namespace
 {

@@ -1,10 +1,10 @@
 #include "toolkit/TextSliders.h"
 
-#include "ShownEditor.h"
+#include "ControlsOnShownEditor.h"
 #include <gtest/gtest.h>
 
 using namespace kvn;
-using namespace kvn::test;
+using namespace kvn::test::controls;
 
 namespace
 {

@@ -25,7 +25,7 @@ namespace juce
 bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
 } // namespace juce
 
-namespace kvn::test
+namespace kvn::test::controls
 {
 // A real processor's editor shown in a top-level window, with settings in a temporary home.
 // Controls under test are added on top of the editor's sections and reached through the
@@ -211,9 +211,9 @@ inline bool isBlank(const juce::Image& image)
                 return false;
     return true;
 }
-} // namespace kvn::test
+} // namespace kvn::test::controls
 
-namespace kvn::test
+namespace kvn::test::controls
 {
 // Whether a pixel shows the colour (alpha included) within a few steps per channel.
 inline bool near(juce::Colour pixel, juce::Colour expected, int tolerance = 6)
@@ -265,4 +265,4 @@ inline juce::Colour strongestInk(const juce::Image& image, juce::Colour backgrou
     return strongest;
 }
 
-} // namespace kvn::test
+} // namespace kvn::test::controls
