@@ -157,6 +157,9 @@ TEST_F(DropdownTest, FilterTypeBoxOpensItsListAsynchronouslyAtTheWindowsZoom)
 
 TEST_F(DropdownTest, MenuItemSizesFollowTheZoomSource)
 {
+    // The window's main menu follows the window (zoom 12), not the settings (8).
+    EXPECT_EQ(editor().menuFeels.getZoom(), 12);
+
     juce::LookAndFeel_V4 plain;
     MenuFeels feels;
     int zoom = 8;
