@@ -48,6 +48,8 @@ QuorvaneEditor::QuorvaneEditor(QuorvaneAudioProcessor& processor, juce::AudioPro
     if (auto* peer = getPeer())
         peer->setCurrentRenderingEngine(0);
 
+    // The main menu is sized by this window's zoom, not by another instance's.
+    menuFeels.setZoomSource(&guiSize);
     getColorTheme();
     ColorThemeManager::getInstance().onThemeChanged = [this] { getColorTheme(); };
 
