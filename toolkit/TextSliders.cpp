@@ -9,16 +9,6 @@ namespace kvn
 {
 namespace
 {
-// A faint halo in a darker shade of the text colour whose radius follows the zoom: 2/12 of a
-// layout unit, in floating point, so that it does not vanish at the smallest zoom.
-void setTextGlow(PaddedGlowEffect& glow, int guiSize, juce::Colour textColour)
-{
-    const auto darker = [](juce::uint8 channel) { return static_cast<juce::uint8>(channel * 5 / 9); };
-    glow.setGlowProperties(static_cast<float>(guiSize) * 2.0f / 12.0f,
-                           juce::Colour(darker(textColour.getRed()), darker(textColour.getGreen()),
-                                        darker(textColour.getBlue()), static_cast<juce::uint8>(0xA6)));
-}
-
 void drawSliderText(juce::Graphics& g, const juce::String& text, juce::Colour colour, float height,
                     juce::Rectangle<int> area, bool useEllipsis)
 {
@@ -74,7 +64,7 @@ void DropdownSlider::paint(juce::Graphics& g)
 void DropdownSlider::resized()
 {
     juce::Slider::resized();
-    setTextGlow(glow, editor.guiSize, textColour);
+    glow.followText(editor.guiSize, textColour);
 }
 
 void DropdownSlider::getColorTheme()
@@ -128,7 +118,7 @@ void NumberOnlySlider::paint(juce::Graphics& g)
 void NumberOnlySlider::resized()
 {
     juce::Slider::resized();
-    setTextGlow(glow, editor.guiSize, textColour);
+    glow.followText(editor.guiSize, textColour);
 }
 
 void NumberOnlySlider::getColorTheme(const std::string&)
