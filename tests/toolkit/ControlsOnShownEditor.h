@@ -1,73 +1,26 @@
 #pragma once
 
-#include "editor/PluginEditor.h"
-#include "engine/PluginProcessor.h"
 #include "toolkit/ColorThemeManager.h"
 #include "toolkit/ConfigFileManager.h"
-#include "toolkit/QuietX11Errors.h"
-#include "toolkit/TemporaryHome.h"
+#include "toolkit/ShownEditor.h"
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <array>
-#include <chrono>
 #include <cstdlib>
-#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
-
-namespace juce
-{
-// JUCE's own dispatch step of the Linux message loop: runs what was posted to the message thread
-// without a modal loop.
-bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
-} // namespace juce
 
 namespace kvn::test::controls
 {
-// A real processor's editor shown in a top-level window, with settings in a temporary home.
-// Controls under test are added on top of the editor's sections and reached through the
-// window's peer, so every press and hover goes through JUCE's real hit-testing.
-class ShownEditor
+// The shown editor of a real processor at zoom 8, with the controls under test added on top of
+// its sections and reached through the window's peer, so every press and hover goes through
+// JUCE's real hit-testing. Events go out a second apart, so none is taken for a double click.
+class ControlWindow
 {
 public:
-    explicit ShownEditor(int zoom = 8)
-    {
-        quietX11Errors();
-        auto& settings = QuorvaneConfigFileManager::getInstance();
-        settings.loadFromFile();
-        settings.gui_size = zoom;
-        settings.tour_taken = true;
-
-        editor.reset(dynamic_cast<QuorvaneEditor*>(processor.createEditorIfNeeded()));
-        editor->setTopLeftPosition(40, 40);
-        editor->addToDesktop(0);
-        editor->setVisible(true);
-        pumpUntil([this] { return editor->isShowing(); });
-    }
-
-    ~ShownEditor()
-    {
-        processor.editorBeingDeleted(editor.get());
-        editor.reset();
-    }
-
-    // Runs posted messages until done() holds or the time is up; false when it timed out.
-    static bool pumpUntil(const std::function<bool()>& done, int timeoutMs = 3000)
-    {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-
-        while (!done())
-        {
-            if (std::chrono::steady_clock::now() > end)
-                return false;
-            if (!juce::dispatchNextMessageOnSystemQueue(true))
-                std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        return true;
-    }
+    ControlWindow() : shown(8), editor(shown.editor.get()) {}
 
     // Where a point of a child lies in the window.
     juce::Point<float> inWindow(const juce::Component& c, juce::Point<int> local) const
@@ -108,14 +61,12 @@ public:
         editor->setSize(144 * zoom, 96 * zoom);
     }
 
-    TemporaryHome home;
-    QuorvaneAudioProcessor processor;
-    std::unique_ptr<QuorvaneEditor> editor;
+    ShownEditor shown;
+    QuorvaneEditor* const editor;
 
 private:
     void send(juce::Point<float> at, juce::ModifierKeys modifiers)
     {
-        // Events a second apart are never taken for double clicks.
         eventTime += 1000;
         editor->getPeer()->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, at, modifiers,
                                             juce::MouseInputSource::defaultPressure,
@@ -127,10 +78,10 @@ private:
 
 // One shown editor for a whole suite (opening one takes a good part of a second). Each test
 // leaves it at zoom 8 with the mouse released over an empty spot of the face.
-class ShownEditorTest : public ::testing::Test
+class ControlWindowTest : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite() { shown = std::make_unique<ShownEditor>(); }
+    static void SetUpTestSuite() { shown = std::make_unique<ControlWindow>(); }
     static void TearDownTestSuite() { shown.reset(); }
 
     void TearDown() override
@@ -141,7 +92,7 @@ protected:
             shown->setZoom(8);
     }
 
-    static inline std::unique_ptr<ShownEditor> shown;
+    static inline std::unique_ptr<ControlWindow> shown;
     static constexpr juce::Point<float> restingPoint { 700.0f, 700.0f };
 };
 

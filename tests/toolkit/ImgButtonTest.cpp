@@ -22,7 +22,7 @@ const char* toText(Mouse m)
     return m == Mouse::away ? "away" : m == Mouse::over ? "over" : "pressed";
 }
 
-class ImgButtonTest : public ShownEditorTest
+class ImgButtonTest : public ControlWindowTest
 {
 protected:
     // The pictures of a state each, at the editor's zoom, by a short name.

@@ -8,7 +8,7 @@ using namespace kvn::test::controls;
 
 namespace
 {
-using TextButtonTest = ShownEditorTest;
+using TextButtonTest = ControlWindowTest;
 
 const juce::Colour border = juce::Colours::red;
 const juce::Colour body = juce::Colours::lime;

@@ -9,7 +9,7 @@ using namespace kvn::test::controls;
 
 namespace
 {
-using TextLabelTest = ShownEditorTest;
+using TextLabelTest = ControlWindowTest;
 
 TEST_F(TextLabelTest, DimmedWinsOverWarnAndWarnOverTheTextColour)
 {

@@ -8,7 +8,7 @@ using namespace kvn::test::controls;
 
 namespace
 {
-using TextSlidersTest = ShownEditorTest;
+using TextSlidersTest = ControlWindowTest;
 
 TEST_F(TextSlidersTest, ValueTextsInGeneralNotationOrFixedDecimals)
 {
@@ -193,7 +193,7 @@ TEST_F(TextSlidersTest, PairDrivesItsCurvesGridParametersBothWays)
     // A change from the host reaches the slider on the message thread.
     gridX->setValueNotifyingHost(gridX->convertTo0to1(3.0f));
     gridY->setValueNotifyingHost(gridY->convertTo0to1(24.0f));
-    EXPECT_TRUE(ShownEditor::pumpUntil([&] { return pair.sliderX.getValue() == 3.0 && pair.sliderY.getValue() == 24.0; }));
+    EXPECT_TRUE(kvn::test::pumpUntil([&] { return pair.sliderX.getValue() == 3.0 && pair.sliderY.getValue() == 24.0; }, 3000));
     EXPECT_EQ(pair.sliderX.getValueText(), "X 3");
     EXPECT_EQ(pair.sliderY.getValueText(), "Y 24");
 
