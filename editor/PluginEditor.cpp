@@ -30,7 +30,7 @@ QuorvaneEditor::QuorvaneEditor(QuorvaneAudioProcessor& processor, juce::AudioPro
       modulationData(&processor.modulationData),
       processingSection(*this, state),
       guiProvider(guiSize, layoutData(), layoutSize()),
-      savePresetComponent(*this, state, topBar.patchSelector),
+      savePresetComponent(*this, state),
       guidedTour(*this),
       presetSection(*this, state),
       globalComponent(*this, state),
