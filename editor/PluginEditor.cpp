@@ -30,9 +30,7 @@ QuorvaneEditor::QuorvaneEditor(QuorvaneAudioProcessor& processor, juce::AudioPro
       modulationData(&processor.modulationData),
       processingSection(*this, state),
       guiProvider(guiSize, layoutData(), layoutSize()),
-      // The top bar is built further down: only its patch selector's address is taken here, through
-      // the member pointer, since a member access would read the not yet built top bar's type.
-      savePresetComponent(*this, state, topBar.*(&TopBar::patchSelector)),
+      savePresetComponent(*this, state),
       guidedTour(*this),
       presetSection(*this, state),
       globalComponent(*this, state),
