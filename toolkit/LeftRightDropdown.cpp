@@ -167,16 +167,13 @@ void LeftRightDropdown::paint(juce::Graphics& g)
 void LeftRightDropdown::resized()
 {
     // The combo box's own label is never laid out: it keeps zero size and the text is painted.
-    glowRadius = static_cast<float>(editor.guiSize) * 2.0f / 12.0f;
+    glowZoom = editor.guiSize;
     updateGlow();
 }
 
 void LeftRightDropdown::updateGlow()
 {
-    const auto darker = [](juce::uint8 channel) { return static_cast<juce::uint8>(channel * 0.5555556f); };
-    glow.setGlowProperties(glowRadius,
-                           juce::Colour(darker(textColour.getRed()), darker(textColour.getGreen()),
-                                        darker(textColour.getBlue()), static_cast<juce::uint8>(0xA6)));
+    glow.followText(glowZoom, textColour);
 }
 
 void LeftRightDropdown::getColorTheme()

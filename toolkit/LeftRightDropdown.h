@@ -74,7 +74,8 @@ public:
 
 private:
     PaddedGlowEffect glow;
-    float glowRadius = 0.0f;
+    // The zoom at the last layout pass, which sizes the glow.
+    int glowZoom = 0;
 
     enum class Zone
     {

@@ -10,6 +10,14 @@ void PaddedGlowEffect::setGlowProperties(float newRadius, juce::Colour newColour
     offset = newOffset;
 }
 
+void PaddedGlowEffect::followText(int guiSize, juce::Colour textColour)
+{
+    const auto darker = [](juce::uint8 channel) { return static_cast<juce::uint8>(channel * 5 / 9); };
+    setGlowProperties(static_cast<float>(guiSize) * 2.0f / 12.0f,
+                      juce::Colour(darker(textColour.getRed()), darker(textColour.getGreen()),
+                                   darker(textColour.getBlue()), static_cast<juce::uint8>(0xA6)));
+}
+
 void PaddedGlowEffect::applyEffect(juce::Image& image, juce::Graphics& g, float scaleFactor, float alpha)
 {
     const int size = juce::roundToInt(radius * scaleFactor * 2.0f);

@@ -16,6 +16,11 @@ public:
 
     void applyEffect(juce::Image& image, juce::Graphics& g, float scaleFactor, float alpha) override;
 
+    // The glow of the controls drawn as text: 2/12 of a layout unit at the window's zoom (in
+    // floating point, so it does not vanish at zoom 4), in the text colour's red, green and blue
+    // at 5/9 under alpha 0xA6.
+    void followText(int guiSize, juce::Colour textColour);
+
 private:
     float radius = 2.0f;
     juce::Colour colour = juce::Colours::white;
