@@ -30,7 +30,7 @@ QuorvaneEditor::QuorvaneEditor(QuorvaneAudioProcessor& processor, juce::AudioPro
       modulationData(&processor.modulationData),
       processingSection(*this, state),
       guiProvider(guiSize, layoutData(), layoutSize()),
-      savePresetComponent(*this, state, topBar.patchSelector),
+      savePresetComponent(*this, state),
       guidedTour(*this),
       presetSection(*this, state),
       globalComponent(*this, state),
@@ -46,6 +46,8 @@ QuorvaneEditor::QuorvaneEditor(QuorvaneAudioProcessor& processor, juce::AudioPro
     if (auto* peer = getPeer())
         peer->setCurrentRenderingEngine(0);
 
+    // The main menu is sized by this window's zoom, not by another instance's.
+    menuFeels.setZoomSource(&guiSize);
     getColorTheme();
     ColorThemeManager::getInstance().onThemeChanged = [this] { getColorTheme(); };
 

@@ -2,9 +2,8 @@
 
 namespace kvn
 {
-SavePresetComponent::SavePresetComponent(QuorvaneEditor& owner, juce::AudioProcessorValueTreeState& state,
-                                         PatchSelector& selector)
-    : editor(owner), apvts(state), patchSelector(selector)
+SavePresetComponent::SavePresetComponent(QuorvaneEditor& owner, juce::AudioProcessorValueTreeState& state)
+    : editor(owner), apvts(state)
 {
 }
 

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+
+// The X server of the test display, reached directly, as a desktop user sees and moves it.
+
+// The pixels the screen shows in area: OpenGL content and window-manager decorations included.
+// An invalid image when there is no X display.
+juce::Image captureScreenArea(juce::Rectangle<int> area);
+
+// Moves the real pointer, which JUCE also reads (popup menus follow it with a timer).
+void movePointerTo(juce::Point<int> screenPosition);
+
+// Presses or releases the real left button where the pointer is, through the X server's test
+// extension: for windows that follow the real pointer and buttons, such as popup menus.
+void setRealButton(bool down);
