@@ -3,6 +3,7 @@
 #include "curve_editor/CopyPasteManager.h"
 #include "curve_editor/CurveSnapshot.h"
 #include "curve_editor/GLUtils.h"
+#include "editor/PluginEditor.h"
 #include "engine/PluginProcessor.h"
 #include "engine/SafeNumbers.h"
 #include "toolkit/ColorThemeManager.h"
@@ -122,6 +123,8 @@ MSEGBaseEditor::MSEGBaseEditor(QuorvaneAudioProcessor& owner, QuorvaneEditor& wi
       gridYParam(state.getRawParameterValue("mseg" + curveIndex + "_grid_y"))
 {
     jassert(curveData != nullptr);
+    // The curve menu takes the zoom of this window, not the one new windows open with.
+    menuFeels.setZoomSource(&window.guiSize);
 }
 
 MSEGBaseEditor::~MSEGBaseEditor()

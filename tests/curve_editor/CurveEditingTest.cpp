@@ -4,6 +4,7 @@
 
 using namespace kvn;
 using namespace kvn::test;
+using namespace kvn::test::curve;
 
 namespace
 {
@@ -334,6 +335,10 @@ TEST_F(Editing, TheMenuOffersWhatTheModeAndTheClipboardAllow)
     EXPECT_EQ(submenu(surface().createCurveMenu(), "Basic Curves"), basic);
     const std::vector<std::string> repeat { "4502 x2", "4503 x3", "4504 x4", "4505 x5", "4506 x6", "4507 x7", "4508 x8" };
     EXPECT_EQ(submenu(surface().createCurveMenu(), "Repeat"), repeat);
+
+    // The menu is sized by the zoom of the surface's own window.
+    app.editor->guiSize = 12;
+    EXPECT_EQ(surface().menuFeels.getZoom(), 12);
 
     surface().mode = BrushMode::Pulse;
     surface().handleCurveMenuResult(MSEGBaseEditor::copyId, {});

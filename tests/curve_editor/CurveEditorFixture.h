@@ -6,6 +6,7 @@
 #include "engine/PluginProcessor.h"
 #include "toolkit/ConfigFileManager.h"
 #include "toolkit/QuietX11Errors.h"
+#include "toolkit/ShownEditor.h"
 #include "toolkit/TemporaryHome.h"
 #include <gtest/gtest.h>
 #include <juce_opengl/juce_opengl.h>
@@ -16,18 +17,12 @@
 #include <string>
 #include <thread>
 
-namespace juce
-{
-// JUCE's own dispatch step of the Linux message loop: lets a test run what was posted to the
-// message thread without a modal loop.
-bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
-} // namespace juce
-
 // Real windows for the curve surface's tests: a processor with its editor, and a small test
 // window that hosts a surface of a chosen size, drives it with mouse events through the window's
 // peer and, with an OpenGL context of its own, reads its frames back in the render hook.
-namespace kvn::test
+namespace kvn::test::curve
 {
+// Runs what the message thread has been posted, now.
 inline void pumpMessages()
 {
     while (juce::dispatchNextMessageOnSystemQueue(true))
@@ -36,17 +31,9 @@ inline void pumpMessages()
 }
 
 // Runs the message loop until `done` holds or the time is up; returns whether it held.
-inline bool pumpUntil(const std::function<bool()>& done, int timeoutMs = 10000)
+inline bool waitFor(const std::function<bool()>& done, int timeoutMs = 10000)
 {
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-    while (! done())
-    {
-        if (juce::Time::getMillisecondCounter() > end)
-            return false;
-        pumpMessages();
-        juce::Thread::sleep(1);
-    }
-    return true;
+    return pumpUntil(done, timeoutMs);
 }
 
 // A processor and its editor window, with the settings in a temporary home; `shown` puts the
@@ -60,6 +47,7 @@ struct EditorUnderTest
         editor.reset(dynamic_cast<QuorvaneEditor*>(processor.createEditorIfNeeded()));
         if (shown)
         {
+            display = std::make_unique<DisplayLock>();
             editor->addToDesktop(juce::ComponentPeer::windowHasTitleBar);
             editor->setVisible(true);
         }
@@ -74,6 +62,8 @@ struct EditorUnderTest
 
     MSEGGLEditor& surface(int curve) { return editor->modulationSection.curvePanels[curve - 1].surface; }
 
+    // Windows on the desktop take turns with the other test processes' windows.
+    std::unique_ptr<DisplayLock> display;
     TemporaryHome home;
     QuorvaneAudioProcessor processor;
     std::unique_ptr<QuorvaneEditor> editor;
@@ -145,10 +135,14 @@ public:
         setSize(width, height);
         addToDesktop(juce::ComponentPeer::windowHasTitleBar);
         setVisible(true);
-        pumpUntil([this] { return getPeer() != nullptr; });
+        waitFor([this] { return getPeer() != nullptr; });
     }
 
-    ~TestWindow() override { detachContext(); }
+    ~TestWindow() override
+    {
+        detachContext();
+        removeFromDesktop();
+    }
 
     // The hooks are fixed before the render thread starts and never change while it runs.
     void attachContext(Hooks renderHooks)
@@ -158,7 +152,7 @@ public:
         context.setRenderer(this);
         context.setContinuousRepainting(true);
         context.attachTo(*this);
-        EXPECT_TRUE(pumpUntil([this] { return frames.load() > 0; })) << "no OpenGL frame";
+        EXPECT_TRUE(waitFor([this] { return frames.load() > 0; })) << "no OpenGL frame";
     }
 
     void detachContext()
@@ -176,7 +170,7 @@ public:
             pendingJob = std::move(job);
             jobDone = false;
         }
-        return pumpUntil([this] { return jobDone.load(); });
+        return waitFor([this] { return jobDone.load(); });
     }
 
     // The pixels of the first frame that starts after this call, read in the render hook (top
@@ -300,6 +294,7 @@ private:
             hooks.closing();
     }
 
+    const DisplayLock display;
     Hooks hooks;
     std::mutex jobMutex;
     std::function<void()> pendingJob;
@@ -362,4 +357,4 @@ struct SurfaceUnderTest
     MSEGGLEditor surface;
     juce::OpenGLTexture background;
 };
-} // namespace kvn::test
+} // namespace kvn::test::curve

@@ -7,6 +7,7 @@
 
 using namespace kvn;
 using namespace kvn::test;
+using namespace kvn::test::curve;
 using namespace juce::gl;
 
 namespace
@@ -535,13 +536,13 @@ TEST(CurveSurface, OnlyTheSelectedCurvesSurfaceDrawsAndRebuilds)
     EditorUnderTest app(true);
     auto& shown = app.surface(1);
     auto& hidden = app.surface(3);
-    ASSERT_TRUE(pumpUntil([&] { return shown.framesRendered.load() > 2; })) << "the editor draws curve 1";
+    ASSERT_TRUE(waitFor([&] { return shown.framesRendered.load() > 2; })) << "the editor draws curve 1";
     EXPECT_EQ(hidden.framesRendered.load(), 0);
 
     hidden.setRepaintNeeded();
     app.processor.msegs[2].curveChanged = true;
     const int frames = shown.framesRendered.load();
-    ASSERT_TRUE(pumpUntil([&] { return shown.framesRendered.load() > frames + 5; }));
+    ASSERT_TRUE(waitFor([&] { return shown.framesRendered.load() > frames + 5; }));
     EXPECT_EQ(hidden.rebuildsDone.load(), 0);
     EXPECT_EQ(hidden.framesRendered.load(), 0);
     EXPECT_TRUE(app.processor.msegs[2].curveChanged.load()) << "its flags wait for it";
@@ -553,7 +554,7 @@ TEST(CurveSurface, OnlyTheSelectedCurvesSurfaceDrawsAndRebuilds)
     {
         const int before = shown.framesRendered.load();
         context.triggerRepaint();
-        return pumpUntil([&] { return shown.framesRendered.load() > before; });
+        return waitFor([&] { return shown.framesRendered.load() > before; });
     };
     auto& generator = app.processor.msegs[0];
     ASSERT_TRUE(frame());
@@ -577,10 +578,10 @@ TEST(CurveSurface, OnlyTheSelectedCurvesSurfaceDrawsAndRebuilds)
     context.setContinuousRepainting(true);
 
     app.editor->modulationSection.setMSEGActive(3);
-    ASSERT_TRUE(pumpUntil([&] { return hidden.rebuildsDone.load() > 0; }));
+    ASSERT_TRUE(waitFor([&] { return hidden.rebuildsDone.load() > 0; }));
     EXPECT_TRUE(hidden.shadersCompiled);
     EXPECT_FALSE(app.processor.msegs[2].curveChanged.load());
     const int shownFrames = shown.framesRendered.load();
-    ASSERT_TRUE(pumpUntil([&] { return hidden.framesRendered.load() > 3; }));
+    ASSERT_TRUE(waitFor([&] { return hidden.framesRendered.load() > 3; }));
     EXPECT_EQ(shown.framesRendered.load(), shownFrames);
 }

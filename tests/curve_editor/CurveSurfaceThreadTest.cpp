@@ -8,6 +8,7 @@
 
 using namespace kvn;
 using namespace kvn::test;
+using namespace kvn::test::curve;
 
 namespace
 {
