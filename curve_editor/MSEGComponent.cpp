@@ -1,6 +1,7 @@
 #include "curve_editor/MSEGComponent.h"
 
 #include "editor/PluginEditor.h"
+#include "engine/PluginProcessor.h"
 
 namespace kvn
 {
@@ -13,6 +14,10 @@ MSEGComponent::MSEGComponent(QuorvaneAudioProcessor& processor, QuorvaneEditor& 
       surface(processor, owner, state, curve, context, index),
       sideBar(owner, state, index, this, scaleDestination, rateDestination)
 {
+    const int number = std::stoi(index);
+    surface.msegState = &processor.msegs[number - 1];
+    surface.curveChangedFlag = &processor.msegs[number - 1].curveChanged;
+
     addAndMakeVisible(topBar);
     addAndMakeVisible(surface);
     addAndMakeVisible(sideBar);

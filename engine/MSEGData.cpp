@@ -57,6 +57,34 @@ float MSEGData::curvatureOf(size_t segment) const
     return segment < curvatures.size() ? curvatures[segment].curve : 0.0f;
 }
 
+void MSEGData::insertPoint(float x, float y, size_t index)
+{
+    index = juce::jmin(index, points.size());
+    // Bends missing from a short list count as straight; spelling them out keeps the new
+    // point's bend at its own segment.
+    if (curvatures.size() < index)
+        curvatures.resize(index);
+    points.insert(points.begin() + (std::ptrdiff_t) index, { x, y });
+    curvatures.insert(curvatures.begin() + (std::ptrdiff_t) index, { 0.0f });
+}
+
+float MSEGData::bend(float t, float curve)
+{
+    if (std::abs(curve) < 0.001f)
+        return t;
+    const float k = 11.0f * curve;
+    const float expMinusK = std::exp(-k);
+    const double bent = (std::exp(((double) t - 1.0) * (double) k) - (double) expMinusK)
+                        / (1.0 - (double) expMinusK);
+    if (std::isfinite(bent))
+        return static_cast<float>(bent);
+    // Bends far beyond the editor's range overflow the formula; they tend to a step at the
+    // segment's end (k > 0) or at its start (k < 0).
+    if (k > 0.0f)
+        return t >= 1.0f ? 1.0f : 0.0f;
+    return t > 0.0f ? 1.0f : 0.0f;
+}
+
 MSEGData MSEGData::Sine(SinePrecision precision)
 {
     const double* halfBends = sineBends4;

@@ -51,6 +51,14 @@ struct MSEGData
     // Bend of segment `segment`; a segment without a curvature entry is straight.
     float curvatureOf(size_t segment) const;
 
+    // Inserts (x, y) at `index` (at most the number of points) with a straight segment after
+    // it; the segment before it keeps the bend of the segment it was split from.
+    void insertPoint(float x, float y, size_t index);
+
+    // Where a segment bent by `curve` is at t (0..1) of its width, as a fraction of its rise:
+    // the exponent k = 11 · curve; k > 0 starts slowly and ends steeply.
+    static float bend(float t, float curve);
+
     float phaseLeft = 0.0f;
     float phaseRight = 0.0f;
     std::vector<MSEGPoint> points;

@@ -469,6 +469,9 @@ void PresetDocument::apply(Plan& plan)
     for (int k = 0; k < 4; ++k)
     {
         processor.msegData[k].fromJson(*plan.curves[k]);
+        // The selected curve's surface shows a replaced curve at its next frame, as it shows
+        // the generator's random redraws, whichever thread applied the state.
+        processor.msegs[k].curveChanged.store(true, std::memory_order_release);
         // Only a free-running generator realigns; it checks its run mode when it honours this.
         processor.msegs[k].requestRightPhaseRealign();
     }

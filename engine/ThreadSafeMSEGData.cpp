@@ -42,24 +42,6 @@ size_t findSegment(const std::vector<MSEGPoint>& points, float x)
     return (size_t) juce::jmin(found, n - 2);
 }
 
-// Bends t in 0..1 by the exponent k = 11 · curve; k > 0 starts slowly and ends steeply.
-float bend(float t, float curve)
-{
-    if (std::abs(curve) < 0.001f)
-        return t;
-    const float k = 11.0f * curve;
-    const float expMinusK = std::exp(-k);
-    const double bent = (std::exp(((double) t - 1.0) * (double) k) - (double) expMinusK)
-                        / (1.0 - (double) expMinusK);
-    if (std::isfinite(bent))
-        return static_cast<float>(bent);
-    // Bends far beyond the editor's range overflow the formula; they tend to a step at the
-    // segment's end (k > 0) or at its start (k < 0).
-    if (k > 0.0f)
-        return t >= 1.0f ? 1.0f : 0.0f;
-    return t > 0.0f ? 1.0f : 0.0f;
-}
-
 // Raises the library's own wrong-type error, as its conversions do.
 const nlohmann::json& checked(const nlohmann::json& value, bool expectedType, const char* typeName)
 {
@@ -86,13 +68,7 @@ const nlohmann::json& readArray(const nlohmann::json& document, const char* key)
 void ThreadSafeMSEGData::addPoint(float x, float y, size_t index)
 {
     const ScopedLock scope(lock);
-    index = juce::jmin(index, points.size());
-    // Bends missing from a short list count as straight; spelling them out keeps the new
-    // point's bend at its own segment.
-    if (curvatures.size() < index)
-        curvatures.resize(index);
-    points.insert(points.begin() + (std::ptrdiff_t) index, { x, y });
-    curvatures.insert(curvatures.begin() + (std::ptrdiff_t) index, { 0.0f });
+    insertPoint(x, y, index);
 }
 
 void ThreadSafeMSEGData::fromJson(const nlohmann::json& document)
@@ -165,7 +141,7 @@ float ThreadSafeMSEGData::evaluateSample(float x) const
         const float width = to.x - from.x;
         value = from.y;
         if (width >= 1e-7f)
-            value += (to.y - from.y) * bend((x - from.x) / width, curvatureOf(i));
+            value += (to.y - from.y) * MSEGData::bend((x - from.x) / width, curvatureOf(i));
     }
     // Numbers a document can bring (huge or infinite coordinates) must not reach the audio path.
     return std::isfinite(value) ? value : 0.0f;
