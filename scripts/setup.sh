@@ -9,7 +9,7 @@ packages=(
     nlohmann-json3-dev libsqlite3-dev sqlite3
     libgtest-dev googletest libbenchmark-dev
     clang libclang-rt-14-dev
-    xvfb xauth x11-utils libgl1-mesa-dri mesa-utils
+    xvfb xauth x11-utils x11-apps openbox libgl1-mesa-dri mesa-utils imagemagick
     fonts-roboto-unhinted fonts-dejavu-core
 )
 

@@ -14,7 +14,11 @@ export CTEST_OUTPUT_ON_FAILURE=1
 test_home="$(mktemp -d)"
 export HOME="$test_home"
 xvfb_pid=""
+wm_pid=""
 cleanup() {
+    if [ -n "$wm_pid" ]; then
+        kill "$wm_pid" 2>/dev/null || true
+    fi
     if [ -n "$xvfb_pid" ]; then
         kill "$xvfb_pid" 2>/dev/null || true
     fi
@@ -22,10 +26,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# Tests that open windows or an OpenGL context need a display; a private Xvfb serves them.
-# A bare X server has no window manager, so the window-manager atoms JUCE looks up without
-# creating them do not exist, and its windows fail with BadAtom: intern them once. -noreset keeps
-# them when the last client disconnects.
+# Tests that open windows or an OpenGL context need a display; a private Xvfb serves them, with
+# the openbox window manager, as a desktop runs a host (focus, stacking, window-manager atoms).
 if [ -z "${DISPLAY:-}" ]; then
     display=":$((90 + RANDOM % 400))"
     Xvfb "$display" -screen 0 1920x1200x24 -nolisten tcp -noreset >/dev/null 2>&1 &
@@ -35,9 +37,11 @@ if [ -z "${DISPLAY:-}" ]; then
         xprop -root >/dev/null 2>&1 && break
         sleep 0.1
     done
-    for atom in WM_PROTOCOLS WM_TAKE_FOCUS WM_DELETE_WINDOW _NET_WM_PING WM_CHANGE_STATE WM_STATE \
-        _NET_WM_WINDOW_TYPE _NET_WM_STATE _NET_WM_STATE_HIDDEN; do
-        xprop -root -f _QUORVANE_TEST_ATOM 32a -set _QUORVANE_TEST_ATOM "$atom"
+    openbox >/dev/null 2>&1 &
+    wm_pid=$!
+    for _ in $(seq 100); do
+        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
+        sleep 0.1
     done
 fi
 
