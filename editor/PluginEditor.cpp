@@ -126,7 +126,24 @@ void QuorvaneEditor::getColorTheme()
     presetSection.getColorTheme();
     globalComponent.getColorTheme();
     menuFeels.getColorTheme();
+    if (colorThemeWindow != nullptr && colorThemeWindow->refresh)
+        colorThemeWindow->refresh();
     repaint();
+}
+
+void QuorvaneEditor::openAboutSection()
+{
+    AboutSectionWindow::open(aboutSectionWindow, audioProcessor.wrapperType, guiSize);
+}
+
+void QuorvaneEditor::openColorThemeManager()
+{
+    ColorThemeWindow::open(colorThemeWindow);
+}
+
+void QuorvaneEditor::openLayoutHelper()
+{
+    LayoutHelperWindow::open(layoutHelperWindow);
 }
 
 void QuorvaneEditor::startLearnModulation(ModSource source)

@@ -3,6 +3,7 @@
 #include "editor/PluginEditor.h"
 #include "engine/SafeNumbers.h"
 #include "engine/dsp/FilterSlotBinding.h"
+#include "presets/JsonFileSaver.h"
 
 namespace kvn
 {
@@ -49,6 +50,8 @@ QuorvaneAudioProcessor::QuorvaneAudioProcessor()
 
 QuorvaneAudioProcessor::~QuorvaneAudioProcessor()
 {
+    // No save dialog outlives the instance that opened it.
+    JsonFileSaver::getInstance().discardChooserOf(this);
     miscTree.removeListener(&routingListener);
     miscTree.removeListener(&modulationData.miscListener);
     filterTree.removeListener(&filterTypeListener);

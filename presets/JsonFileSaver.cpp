@@ -63,12 +63,15 @@ bool JsonFileSaver::writeReplacing(const juce::File& target, const std::string& 
     return false;
 }
 
-void JsonFileSaver::saveWithFileChooser(const nlohmann::json& value)
+void JsonFileSaver::saveWithFileChooser(const nlohmann::json& value, const void* owner)
 {
     jsonToSave = value;
-    fileChooser = std::make_unique<juce::FileChooser>("Choose a file to save...",
-                                                      juce::File::getCurrentWorkingDirectory().getChildFile("Preset.json"),
+    // An absolute start: a bare file name would resolve against the host's working directory.
+    const auto documents = juce::File::getSpecialLocation(juce::File::userDocumentsDirectory);
+    const auto folder = documents.isDirectory() ? documents : juce::File::getSpecialLocation(juce::File::userHomeDirectory);
+    fileChooser = std::make_unique<juce::FileChooser>("Choose a file to save...", folder.getChildFile("Preset.json"),
                                                       "*.json", true, false, nullptr);
+    chooserOwner = owner;
     fileChooser->launchAsync(juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles,
                              [this](const juce::FileChooser& chooser)
                              {
@@ -80,6 +83,15 @@ void JsonFileSaver::saveWithFileChooser(const nlohmann::json& value)
                                  if (text.isNotEmpty())
                                      saveToLocation(withJsonExtension(text), jsonToSave);
                              });
+}
+
+void JsonFileSaver::discardChooserOf(const void* owner)
+{
+    if (fileChooser != nullptr && owner != nullptr && owner == chooserOwner)
+    {
+        fileChooser.reset();
+        chooserOwner = nullptr;
+    }
 }
 
 juce::String JsonFileSaver::withJsonExtension(const juce::String& path)

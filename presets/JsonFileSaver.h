@@ -27,9 +27,13 @@ public:
     // Writes `value` to the file at the absolute `path`, after asking when a file exists there;
     // `onFinished` runs once the question (if any) is answered and the write is done.
     void saveToLocation(juce::StringRef path, const nlohmann::json& value, Completion onFinished = {});
-    // Keeps a copy of `value` and opens the asynchronous save dialog; a chosen file gets
-    // ".json" appended unless it ends with it, then the copy is written through saveToLocation.
-    void saveWithFileChooser(const nlohmann::json& value);
+    // Keeps a copy of `value` and opens the asynchronous save dialog in the user's documents
+    // folder; a chosen file gets ".json" appended unless it ends with it, then the copy is
+    // written through saveToLocation. `owner` (the window or plug-in instance asking) may later
+    // discard the dialog.
+    void saveWithFileChooser(const nlohmann::json& value, const void* owner = nullptr);
+    // Closes the pending dialog if `owner` opened it: what it would save for is going away.
+    void discardChooserOf(const void* owner);
 
     // The chosen path as it is saved: ".json" appended unless it already ends with ".json".
     static juce::String withJsonExtension(const juce::String& path);
@@ -41,6 +45,7 @@ public:
 
     std::unique_ptr<juce::FileChooser> fileChooser;
     nlohmann::json jsonToSave;
+    const void* chooserOwner = nullptr;
 
 private:
     JsonFileSaver() = default;

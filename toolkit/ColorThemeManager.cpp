@@ -34,22 +34,6 @@ bool readChannel(const nlohmann::json& value, juce::uint8& channel)
     return true;
 }
 
-// A theme entry as a colour: an array whose first three elements are channels.
-bool readColour(const nlohmann::json& entry, juce::Colour& colour)
-{
-    juce::uint8 rgb[3] {};
-
-    if (!entry.is_array() || entry.size() < 3)
-        return false;
-
-    for (size_t i = 0; i < 3; ++i)
-        if (!readChannel(entry[i], rgb[i]))
-            return false;
-
-    colour = juce::Colour(rgb[0], rgb[1], rgb[2]);
-    return true;
-}
-
 void showAsyncAlert(const juce::String& title, const juce::String& message, std::function<void(bool)> answer)
 {
     juce::AlertWindow::showAsync(juce::MessageBoxOptions()
@@ -71,6 +55,21 @@ ColorThemeManager& ColorThemeManager::getInstance()
 ColorThemeManager::ColorThemeManager() : askUser(showAsyncAlert)
 {
     loadFromBinaryData(BinaryData::default_theme_json, static_cast<size_t>(BinaryData::default_theme_jsonSize));
+}
+
+bool ColorThemeManager::readColour(const nlohmann::json& entry, juce::Colour& colour)
+{
+    juce::uint8 rgb[3] {};
+
+    if (!entry.is_array() || entry.size() < 3)
+        return false;
+
+    for (size_t i = 0; i < 3; ++i)
+        if (!readChannel(entry[i], rgb[i]))
+            return false;
+
+    colour = juce::Colour(rgb[0], rgb[1], rgb[2]);
+    return true;
 }
 
 juce::Colour ColorThemeManager::getColor(const std::string& group, const std::string& key)

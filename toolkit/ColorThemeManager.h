@@ -23,6 +23,9 @@ public:
     static juce::Colour getColor(const std::string& group, const std::string& key);
 
     bool hasColor(const std::string& group, const std::string& key) const;
+    // A theme entry as a colour: an array whose first three elements are channels (see getColor);
+    // false for anything else.
+    static bool readColour(const nlohmann::json& entry, juce::Colour& colour);
     void setColor(const std::string& group, const std::string& key, juce::Colour colour, bool notify);
 
     // Makes the theme text in data the current theme; text that is not JSON changes nothing.
