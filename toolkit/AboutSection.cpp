@@ -16,11 +16,7 @@ AboutSectionWindow::~AboutSectionWindow() = default;
 void AboutSectionWindow::open(std::unique_ptr<AboutSectionWindow>& slot, juce::AudioProcessor::WrapperType format,
                               int zoom)
 {
-    slot.reset();
-    slot = std::make_unique<AboutSectionWindow>();
-    auto& window = *slot;
-    window.onClose = [&slot, &window] { closeOwnedWindow(slot, window); };
-    showCentred(window, new AboutSection(format), 60 * zoom, 70 * zoom);
+    showCentred(replaceOwnedWindow(slot), new AboutSection(format), 60 * zoom, 70 * zoom);
 }
 
 void AboutSectionWindow::resized()
@@ -43,15 +39,15 @@ AboutSection::~AboutSection() = default;
 
 juce::String AboutSection::getVersionLine() const
 {
-    juce::String line("Version 1.0.2");
-
-    switch (format)
-    {
-        case juce::AudioProcessor::wrapperType_VST3: return line + " VST3";
-        case juce::AudioProcessor::wrapperType_AudioUnit: return line + " AU";
-        case juce::AudioProcessor::wrapperType_Standalone: return line + " Standalone";
-        default: return line;
-    }
+    // The formats the product ships in are named; any other leaves the bare version.
+    const juce::String line("Version 1.0.2");
+    if (format == juce::AudioProcessor::wrapperType_VST3)
+        return line + " VST3";
+    if (format == juce::AudioProcessor::wrapperType_AudioUnit)
+        return line + " AU";
+    if (format == juce::AudioProcessor::wrapperType_Standalone)
+        return line + " Standalone";
+    return line;
 }
 
 void AboutSection::paint(juce::Graphics& g)

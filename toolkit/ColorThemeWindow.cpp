@@ -22,11 +22,8 @@ ColorThemeWindow::~ColorThemeWindow() = default;
 
 void ColorThemeWindow::open(std::unique_ptr<ColorThemeWindow>& slot)
 {
-    slot.reset();
-    slot = std::make_unique<ColorThemeWindow>();
-    auto& window = *slot;
+    auto& window = replaceOwnedWindow(slot);
     auto* list = new ColorThemeListSelector();
-    window.onClose = [&slot, &window] { closeOwnedWindow(slot, window); };
     window.refresh = [list] { list->getColorTheme(); };
     window.refresh();
     showCentred(window, list, 600, 800);

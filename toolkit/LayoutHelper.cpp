@@ -15,11 +15,7 @@ LayoutHelperWindow::~LayoutHelperWindow() = default;
 
 void LayoutHelperWindow::open(std::unique_ptr<LayoutHelperWindow>& slot)
 {
-    slot.reset();
-    slot = std::make_unique<LayoutHelperWindow>();
-    auto& window = *slot;
-    window.onClose = [&slot, &window] { closeOwnedWindow(slot, window); };
-    showCentred(window, new LayoutHelper(), 1400, 150);
+    showCentred(replaceOwnedWindow(slot), new LayoutHelper(), 1400, 150);
 }
 
 void LayoutHelperWindow::resized()

@@ -21,6 +21,18 @@ void closeOwnedWindow(std::unique_ptr<Window>& slot, Window& window)
     });
 }
 
+// Destroys the window of a kind that slot still holds and puts a new one in its place, whose
+// close function closes it as above.
+template <typename Window>
+Window& replaceOwnedWindow(std::unique_ptr<Window>& slot)
+{
+    slot.reset();
+    slot = std::make_unique<Window>();
+    auto& window = *slot;
+    window.onClose = [&slot, &window] { closeOwnedWindow(slot, window); };
+    return window;
+}
+
 // Puts a new window on the screen, centred at its final size, with its content as given.
 inline void showCentred(juce::DocumentWindow& window, juce::Component* ownedContent, int width, int height)
 {
