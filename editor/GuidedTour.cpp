@@ -72,6 +72,8 @@ void GuidedTour::restartTour()
     showButtonsOfSlide();
     updateImage();
     setVisible(true);
+    // Above whatever was brought forward since, as when the window opened with it.
+    toFront(false);
 }
 
 void GuidedTour::paint(juce::Graphics& g)

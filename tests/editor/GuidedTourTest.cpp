@@ -186,8 +186,12 @@ TEST(GuidedTour, ShownAgainFromTheMenuItStartsAtSlideOneAndFinishingWritesNothin
     const auto before = window.settingsBytes();
     const auto modified = QuorvaneConfigFileManager::getSettingsFile().getLastModificationTime();
 
+    // Shown over whatever came forward meanwhile (here the save dialog's curtain).
+    window.editor->dimCurtain.setVisible(true);
+    window.editor->dimCurtain.toFront(false);
     tour.restartTour();
     EXPECT_TRUE(tour.isShowing());
+    EXPECT_EQ(window.editor->getComponentAt(juce::Point<int>(576, 400)), &tour);
     expectSlide(tour, 0);
     window.clickOn(tour.nextButton);
     window.clickOn(tour.nextButton);
