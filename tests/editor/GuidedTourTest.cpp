@@ -43,6 +43,10 @@ public:
         editor->setVisible(true);
         editor->toFront(true);
         pumpUntil([this] { return editor->isShowing() && editor->getPeer() != nullptr; }, 2000);
+        // In front with the keyboard focus, as a window the user clicked into.
+        editor->toFront(true);
+        editor->getPeer()->grabFocus();
+        pumpUntil([] { return juce::Process::isForegroundProcess(); }, 2000);
     }
 
     void close()
@@ -294,7 +298,7 @@ TEST(GuidedTour, ScreenshotOfTheFirstSlideAtZoomEight)
         8000);
     ASSERT_TRUE(shot.isValid());
     EXPECT_EQ(shot.getWidth(), 1152);
-    EXPECT_TRUE(shown);
+    EXPECT_TRUE(shown) << "no button text on the screen after 8 s";
     // Away from the buttons the screen is the slide itself.
     const auto expected = slide(0).rescaled(1152, 768, juce::Graphics::highResamplingQuality);
     for (const auto p : { juce::Point<int>(20, 300), { 576, 600 }, { 1100, 740 } })
