@@ -132,10 +132,18 @@ juce::Component* PresetTableModel::refreshComponentForCell(int row, int columnId
         cross = new DeleteIcon(textColour);
     }
     cross->colour = textColour;
-    cross->onClick = [this, name]
+    // Deferred out of the press: clearing the selection refreshes the rows, which hands this
+    // very icon a new callback while the old one would still be running.
+    cross->onClick = [safe = SafePointer<PresetTableModel>(this), name]
     {
-        onDelete();
-        askToDelete(name);
+        juce::MessageManager::callAsync(
+            [safe, name]
+            {
+                if (safe == nullptr)
+                    return;
+                safe->onDelete();
+                safe->askToDelete(name);
+            });
     };
     cross->repaint();
     return cross;
@@ -159,18 +167,9 @@ void PresetTableModel::starRow(const std::string& name, bool favourite, Favourit
 
 void PresetTableModel::askToDelete(const std::string& name)
 {
-    // The list is re-queried only after the click that asked has finished, whatever the answer:
-    // the icon whose click this is may be deleted by the update.
     const auto file = PresetManager::fileForName(name);
     if (! file.existsAsFile())
-    {
-        juce::MessageManager::callAsync([safe = SafePointer<PresetTableModel>(this)]
-                                        {
-                                            if (safe != nullptr)
-                                                safe->finishDelete();
-                                        });
-        return;
-    }
+        return finishDelete();
 
     question.ask("Delete Preset", "Are you sure you want to delete Preset " + fromUtf8(name) + "?",
                  [safe = SafePointer<PresetTableModel>(this), file, name](bool confirmed)

@@ -25,7 +25,7 @@ std::vector<std::string> namesOf(const std::vector<PresetMetaData>& rows)
 class PresetBrowserTest : public ::testing::Test
 {
 protected:
-    PresetSection& browser() { return window.browser(); }
+    kvn::PresetSection& browser() { return window.browser(); }
 
     BrowserWindow window;
 };
@@ -234,7 +234,7 @@ TEST_F(PresetBrowserTest, DeletingAUserPresetAsksFirstAndLeavesNothingStaleSelec
         {
             auto* question = waitForAlert("Delete Preset");
             ASSERT_NE(question, nullptr);
-            EXPECT_EQ(question->getMessage(), "Are you sure you want to delete Preset Alpha?");
+            EXPECT_EQ(messageOf(*question), "Are you sure you want to delete Preset Alpha?");
             answer(*question, c.answer);
         }
         else

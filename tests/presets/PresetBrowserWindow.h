@@ -37,13 +37,14 @@ public:
     }
 
     // A press and release at a point of a component of the window. Each press lies a second
-    // after the one before, so that no two are taken for a double click.
+    // after the one before, so that no two are taken for a double click, and its release 50 ms
+    // after it, so that it is not taken for a drag either.
     void clickAt(const juce::Component& c, juce::Point<int> local)
     {
         const auto at = editor().getLocalPoint(&c, local).toFloat();
-        send(at, {});
-        send(at, juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier));
-        send(at, {});
+        send(at, {}, 1000);
+        send(at, juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier), 1000);
+        send(at, {}, 50);
         pump(20);
     }
 
@@ -95,9 +96,9 @@ public:
     ShownEditor shown;
 
 private:
-    void send(juce::Point<float> at, juce::ModifierKeys modifiers)
+    void send(juce::Point<float> at, juce::ModifierKeys modifiers, int millisecondsLater)
     {
-        eventTime += 1000;
+        eventTime += millisecondsLater;
         juce::ModifierKeys::currentModifiers = modifiers;
         editor().getPeer()->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, at, modifiers,
                                              juce::MouseInputSource::defaultPressure,
@@ -123,6 +124,12 @@ inline juce::AlertWindow* waitForAlert(const juce::String& title, int timeoutMs 
         },
         timeoutMs);
     return found;
+}
+
+// The message an alert window shows (its accessible description is its title, ". " and the message).
+inline juce::String messageOf(const juce::AlertWindow& alert)
+{
+    return alert.getDescription().fromFirstOccurrenceOf(alert.getName() + ". ", false, false);
 }
 
 inline bool anyAlertShowing()

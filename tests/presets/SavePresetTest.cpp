@@ -105,7 +105,7 @@ TEST_F(SavePresetTest, AnExistingNameAsksFirstAndANoChangesNothing)
     window.clickCentre(dialog().saveButton);
     auto* question = waitForAlert("File already exists!");
     ASSERT_NE(question, nullptr);
-    EXPECT_EQ(question->getMessage(), "Are you sure you want to overwrite it?");
+    EXPECT_EQ(messageOf(*question), "Are you sure you want to overwrite it?");
     answer(*question, "Cancel");
 
     EXPECT_EQ(file.loadFileAsString(), before);
