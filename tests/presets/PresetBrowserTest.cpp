@@ -51,6 +51,7 @@ TEST_F(PresetBrowserTest, OpensFromThePatchNameAndListsWhatTheSearchMatchesAsItI
     EXPECT_EQ(namesOf(browser().model.rows),
               (std::vector<std::string> { "Instant Groove", "Night Drive", "Rising Groove", "Sixteenth Groove" }));
     EXPECT_EQ(browser().table.getNumRows(), 4);
+    saveScreenshot(window.editor(), "browser_zoom8.png");
 
     for (int i = 0; i < 6; ++i)
         window.pressKey(juce::KeyPress::backspaceKey);
@@ -113,7 +114,6 @@ TEST_F(PresetBrowserTest, StarsAreStoredFilteredOnAndKeptForTheNextWindow)
     window.openBrowser();
     window.clickCell("Phaser", PresetTableModel::starColumn);
     EXPECT_EQ(storedRows("Phaser"), std::vector<std::string> { "1|1|Sync to Track" });
-    saveScreenshot(window.editor(), "browser_zoom8.png");
 
     window.clickCentre(browser().favouritesButton);
     ASSERT_TRUE(browser().model.favouritesOnly);
