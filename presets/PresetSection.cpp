@@ -187,7 +187,7 @@ void PresetSection::stepThroughPresets(int direction)
         return;
     const auto current = stringSetting(apvts, "preset_name");
     int index = -1;
-    for (int i = 0; i < count; ++i)
+    for (int i = 0; i < count && index < 0; ++i)
         if (model.rows[static_cast<size_t>(i)].name == current)
             index = i;
     const int target = index < 0 ? (direction > 0 ? 0 : count - 1) : ((index + direction) % count + count) % count;

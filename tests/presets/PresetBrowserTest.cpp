@@ -44,9 +44,13 @@ TEST_F(PresetBrowserTest, OpensFromThePatchNameAndListsWhatTheSearchMatchesAsItI
     EXPECT_TRUE(browser().searchEditor.isEmpty());
     EXPECT_FALSE(browser().favouritesButton.getToggleState());
 
+    // A selected row does not stay highlighted on whichever preset takes its place.
+    window.clickCell("Phaser", PresetTableModel::nameColumn);
+    ASSERT_EQ(browser().table.getNumSelectedRows(), 1);
     window.clickCentre(browser().searchEditor);
     window.type("groove");
     ASSERT_TRUE(pumpUntil([this] { return browser().model.search == "groove"; }, 2000));
+    EXPECT_EQ(browser().table.getNumSelectedRows(), 0);
     // Names, authors and comments match, in any case of their letters; "Groovy" does not.
     EXPECT_EQ(namesOf(browser().model.rows),
               (std::vector<std::string> { "Instant Groove", "Night Drive", "Rising Groove", "Sixteenth Groove" }));
