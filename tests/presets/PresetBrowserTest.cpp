@@ -47,7 +47,7 @@ TEST_F(PresetBrowserTest, OpensFromThePatchNameAndListsWhatTheSearchMatchesAsItI
     // A selected row does not stay highlighted on whichever preset takes its place.
     window.clickCell("Phaser", PresetTableModel::nameColumn);
     ASSERT_EQ(browser().table.getNumSelectedRows(), 1);
-    window.clickCentre(browser().searchEditor);
+    ASSERT_TRUE(window.clickIntoField(browser().searchEditor));
     window.type("groove");
     ASSERT_TRUE(pumpUntil([this] { return browser().model.search == "groove"; }, 2000));
     EXPECT_EQ(browser().table.getNumSelectedRows(), 0);
@@ -271,7 +271,7 @@ TEST_F(PresetBrowserTest, ClosingTheWindowTakesAnOpenDeleteQuestionDownAndDelete
 TEST_F(PresetBrowserTest, ArrowsBesideTheNameStepThroughTheListInItsOrderAndWrap)
 {
     window.openBrowser();
-    window.clickCentre(browser().searchEditor);
+    ASSERT_TRUE(window.clickIntoField(browser().searchEditor));
     window.type("riser");
     ASSERT_TRUE(pumpUntil([this] { return browser().table.getNumRows() == 2; }, 2000));
     window.clickCentre(browser().closeButton);

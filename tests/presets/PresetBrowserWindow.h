@@ -50,6 +50,20 @@ public:
 
     void clickCentre(const juce::Component& c) { clickAt(c, c.getLocalBounds().getCentre()); }
 
+    // Clicks into a text field until it holds the keyboard focus: a press gives it the focus
+    // only while the window is the active one, and another program may have taken that.
+    bool clickIntoField(juce::TextEditor& field)
+    {
+        for (int attempt = 0; attempt < 3; ++attempt)
+        {
+            clickCentre(field);
+            if (pumpUntil([&field] { return field.hasKeyboardFocus(false); }, 500))
+                return true;
+            shown.focus();
+        }
+        return false;
+    }
+
     // A text typed into the focused field, key by key.
     void type(const juce::String& text)
     {

@@ -22,7 +22,7 @@ protected:
 
     void fill(juce::TextEditor& field, const juce::String& text)
     {
-        window.clickCentre(field);
+        ASSERT_TRUE(window.clickIntoField(field));
         window.type(text);
     }
 
@@ -248,7 +248,7 @@ TEST_F(SavePresetTest, EmptyFieldsDimSaveEscapeCancelsCategoryArrowsWrapAndRetur
     openDialog();
     fill(dialog().authorEditor, "Tester");
     window.clickCentre(dialog().saveButton);
-    window.clickCentre(dialog().authorEditor);
+    ASSERT_TRUE(window.clickIntoField(dialog().authorEditor));
     window.pressKey(juce::KeyPress::returnKey);
     EXPECT_TRUE(dialogShows());
     EXPECT_TRUE(dialog().saveButton.inactive);
