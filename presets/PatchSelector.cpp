@@ -1,17 +1,75 @@
 #include "presets/PatchSelector.h"
 
+#include "editor/PluginEditor.h"
+#include "presets/PresetDropdown.h"
+#include "toolkit/ColorThemeManager.h"
+#include "toolkit/Helpers.h"
+
 namespace kvn
 {
 PatchSelector::PatchSelector(QuorvaneEditor& owner, juce::AudioProcessorValueTreeState& state)
     : editor(owner), apvts(state)
 {
+    setComponentEffect(&glow);
+    getColorTheme();
 }
 
-PatchSelector::~PatchSelector() = default;
+PatchSelector::~PatchSelector()
+{
+    setComponentEffect(nullptr);
+}
 
-void PatchSelector::paint(juce::Graphics&) {}
+void PatchSelector::mouseMove(const juce::MouseEvent& e)
+{
+    hoverLeft = e.x < getHeight();
+    hoverRight = ! hoverLeft && e.x > getWidth() - getHeight();
+    hoverMiddle = ! hoverLeft && ! hoverRight;
+    repaint();
+}
 
-void PatchSelector::getColorTheme() {}
+void PatchSelector::mouseExit(const juce::MouseEvent&)
+{
+    hoverLeft = hoverRight = hoverMiddle = false;
+    repaint();
+}
+
+void PatchSelector::mouseDown(const juce::MouseEvent& e)
+{
+    // The arrows step without opening the browser, so presets can be auditioned one after
+    // another from the top bar.
+    if (e.x < getHeight())
+        editor.presetSection.stepThroughPresets(-1);
+    else if (e.x > getWidth() - getHeight())
+        editor.presetSection.stepThroughPresets(1);
+    else
+        editor.presetSection.setVisible(true);
+}
+
+void PatchSelector::paint(juce::Graphics& g)
+{
+    const int w = getWidth();
+    const int h = getHeight();
+    g.setColour(hoverMiddle ? highlightColour : textColour);
+    g.setFont(Helpers::getRobotoFont().withHeight(static_cast<float>(h) / 1.5f));
+    const int margin = static_cast<int>(0.12f * static_cast<float>(w));
+    g.drawText(juce::String::fromUTF8(text.data(), static_cast<int>(text.size())),
+               juce::Rectangle<int>(margin, 0, juce::jmax(w - 2 * margin, 0), h), juce::Justification::centred, false);
+
+    drawSideArrows(g, w, h, 0.3f, hoverLeft ? highlightColour : textColour, hoverRight ? highlightColour : textColour);
+}
+
+void PatchSelector::resized()
+{
+    glow.followText(editor.guiSize, textColour);
+}
+
+void PatchSelector::getColorTheme()
+{
+    textColour = ColorThemeManager::getColor("Main", "Text");
+    highlightColour = ColorThemeManager::getColor("Main", "Highlight");
+    glow.followText(editor.guiSize, textColour);
+    repaint();
+}
 
 void PatchSelector::setText(const std::string& newText)
 {

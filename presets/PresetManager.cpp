@@ -323,9 +323,10 @@ void PresetManager::requestMetaDataVector(const std::string& search, bool favour
         out.clear();
 }
 
-void PresetManager::setFavourite(const std::string& name, bool favourite)
+bool PresetManager::setFavourite(const std::string& name, bool favourite)
 {
-    Statement(db, "UPDATE PRESETS SET FAVOURITE = ?1 WHERE NAME = ?2").bind(1, favourite ? 1 : 0).bind(2, name).run();
+    return Statement(db, "UPDATE PRESETS SET FAVOURITE = ?1 WHERE NAME = ?2").bind(1, favourite ? 1 : 0).bind(2, name).run()
+           && sqlite3_changes(db) > 0;
 }
 
 int PresetManager::selectCallback(void* context, int columnCount, char** values, char**)

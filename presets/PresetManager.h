@@ -73,7 +73,9 @@ public:
     // 4 comment, 5 date, 6 name, 7 category, anything else name; ties keep the database's order.
     void requestMetaDataVector(const std::string& search, bool favouritesOnly, int sortColumnId, bool ascending,
                                std::vector<PresetMetaData>& out);
-    void setFavourite(const std::string& name, bool favourite);
+    // Whether the row of that name now holds the mark (false when the statement failed or no row
+    // has the name).
+    bool setFavourite(const std::string& name, bool favourite);
 
     // Row decoders: called once per result row with the row's column texts in table order.
     static int selectCallback(void* context, int columnCount, char** values, char** columnNames);

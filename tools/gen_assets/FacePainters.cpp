@@ -94,11 +94,7 @@ void paintPresetBrowser(juce::Graphics& g, const ArtContext& art, float w, float
     g.fillRect(R(list.getX() + 0.2f, list.getY() + 0.2f, list.getWidth() - 0.4f, 3.8f));
     g.setColour(art.colour("Main", "Borders"));
     g.fillRect(R(list.getX() + 0.2f, list.getY() + 4.0f, list.getWidth() - 0.4f, 0.2f));
-
-    // Magnifier at the left end of the search field.
-    g.setColour(art.colour("Labels", "Text"));
-    g.drawEllipse(R(11.2f, 24.0f, 2.6f, 2.6f), 0.35f);
-    g.drawLine(13.4f, 26.2f, 14.6f, 27.4f, 0.45f);
+    // The search field draws its own magnifier, at its right end, over the well.
 }
 
 void paintTopBarStrip(juce::Graphics& g, const ArtContext& art, float w, float)
