@@ -68,6 +68,18 @@ Shot screenshot (const juce::File& png, std::vector<std::string> extra = {})
     return shot;
 }
 
+// The share of pixels two pictures of one size disagree on (all, when the sizes differ).
+double differingShare (const juce::Image& a, const juce::Image& b)
+{
+    if (! a.isValid() || a.getBounds() != b.getBounds())
+        return 1.0;
+    int differing = 0;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            differing += a.getPixelAt (x, y) != b.getPixelAt (x, y) ? 1 : 0;
+    return (double) differing / (double) (a.getWidth() * a.getHeight());
+}
+
 // The share of pixels of an area that show something other than the black a frame is cleared to
 // (the face is dark: a few steps above black count).
 double drawnShare (const juce::Image& image, juce::Rectangle<int> area)
@@ -134,6 +146,46 @@ TEST (EditorScreenshotErrors, MalformedPresetAndUnknownActionFailWithoutAPicture
     EXPECT_EQ (badAction.run.exitCode, 2);
     EXPECT_NE (badAction.run.err.find ("unknown action"), std::string::npos) << badAction.run.err;
     EXPECT_FALSE (png.exists());
+}
+} // namespace
+} // namespace kvn::e2e
+
+namespace kvn::e2e
+{
+namespace
+{
+// MESA_GL_VERSION_OVERRIDE for the host started meanwhile: Mesa then makes a real 2.1 context.
+class OldOpenGL
+{
+public:
+    OldOpenGL() { setenv ("MESA_GL_VERSION_OVERRIDE", "2.1", 1); }
+    ~OldOpenGL() { unsetenv ("MESA_GL_VERSION_OVERRIDE"); }
+};
+
+TEST (EditorScreenshotOldOpenGL, ContextOfVersionTwoWarnsUntilDontShowIsAnswered)
+{
+    TemporaryHome home;
+    writeSettings (home.folder, 4);
+    const auto png = home.folder.getChildFile ("shot.png");
+    const OldOpenGL old;
+
+    const auto warned = screenshot (png);
+    ASSERT_EQ (warned.run.exitCode, 0) << warned.run.err;
+    EXPECT_EQ (settingOf (home.folder, "warn_openGL"), "1") << "nothing answered yet";
+    screenshotFolder().createDirectory();
+    png.copyFileTo (screenshotFolder().getChildFile ("opengl_warning_zoom4.png"));
+
+    // Return answers the first button, "Don't show this again".
+    const auto answered = screenshot (png, { "--do", "key:Return" });
+    ASSERT_EQ (answered.run.exitCode, 0) << answered.run.err;
+    EXPECT_EQ (settingOf (home.folder, "warn_openGL"), "0");
+
+    const auto silent = screenshot (png);
+    ASSERT_EQ (silent.run.exitCode, 0) << silent.run.err;
+    // The warning is centred on the screen, where the host centres its window, and covers a
+    // good part of the small window; once answered it comes no more.
+    EXPECT_GT (differingShare (warned.picture, silent.picture), 0.2) << "the warning showed over the window";
+    EXPECT_LT (differingShare (answered.picture, silent.picture), 0.005) << "the answer closed it";
 }
 } // namespace
 } // namespace kvn::e2e
