@@ -26,7 +26,7 @@ bool FramePacer::RepaintWatcher::invalidate(const juce::Rectangle<int>& area)
 FramePacer::FramePacer(juce::Component& w, juce::OpenGLContext& c, std::function<bool()> wants)
     : window(w), context(c), wantsFrame(std::move(wants))
 {
-    startTimer(tickMs);
+    startTimer(activeTickMs);
 }
 
 FramePacer::~FramePacer()
@@ -45,8 +45,14 @@ void FramePacer::watch(juce::Component& child)
 
 void FramePacer::markDirty(const juce::Component& child, juce::Rectangle<int> area)
 {
-    if (child.getParentComponent() == &window)
-        dirty.add(area + child.getPosition());
+    if (child.getParentComponent() != &window)
+        return;
+    dirty.add(area + child.getPosition());
+    if (idle)
+    {
+        idle = false;
+        startTimer(activeTickMs);
+    }
 }
 
 void FramePacer::timerCallback()
@@ -54,6 +60,21 @@ void FramePacer::timerCallback()
     const auto now = juce::Time::getMillisecondCounterHiRes();
     if (now - lastFrameMs < minimumFrameIntervalMs)
         return;
+
+    if (dirty.isEmpty() && ! wantsFrame())
+    {
+        if (! idle && now - lastFrameMs > idleAfterMs)
+        {
+            idle = true;
+            startTimer(idleTickMs);
+        }
+        return;
+    }
+    if (idle)
+    {
+        idle = false;
+        startTimer(activeTickMs);
+    }
 
     if (! dirty.isEmpty())
     {
@@ -63,7 +84,7 @@ void FramePacer::timerCallback()
             window.repaint(area);
         lastFrameMs = now;
     }
-    else if (wantsFrame())
+    else
     {
         context.triggerRepaint();
         lastFrameMs = now;

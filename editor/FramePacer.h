@@ -21,8 +21,12 @@ public:
     // Routes the repaints of a child of the window, and of everything inside it, through the pacer.
     void watch(juce::Component& child);
 
-    // The pacer looks often, so a frame asked for comes soon, but renders at most 60 a second.
-    static constexpr int tickMs = 4;
+    // While the window changes the pacer looks often, so a frame asked for comes soon, but it
+    // renders at most 60 a second; half a second after the last change it looks only now and
+    // then, and a repaint wakes it at once.
+    static constexpr int activeTickMs = 10;
+    static constexpr int idleTickMs = 50;
+    static constexpr double idleAfterMs = 500.0;
     static constexpr double minimumFrameIntervalMs = 1000.0 / 60.0;
 
 private:
@@ -50,6 +54,7 @@ private:
     std::function<bool()> wantsFrame;
     juce::RectangleList<int> dirty;
     double lastFrameMs = 0.0;
+    bool idle = false;
     std::vector<juce::Component::SafePointer<juce::Component>> watched;
 
     JUCE_DECLARE_NON_COPYABLE(FramePacer)
