@@ -10,8 +10,10 @@ using namespace juce::gl;
 
 namespace
 {
-// Positions of a running generator are shown at this rate when nothing else changes.
-constexpr juce::uint32 playPositionFrameMs = 1000 / 30;
+// Positions of a running generator are shown at least 30 times a second when nothing else
+// changes: a frame is asked for once a 40th of a second has passed, and comes a pacer's tick and
+// a render later.
+constexpr juce::uint32 playPositionFrameMs = 1000 / 40;
 
 template <typename ShapeType>
 void drawWithProgram(ShapeType& shape)

@@ -38,9 +38,11 @@ QuorvaneEditor::QuorvaneEditor(QuorvaneAudioProcessor& processor, juce::AudioPro
       modulationSection(processor, *this, state, openGLContext),
       apvts(state)
 {
+    safeThis = this;
     openGLContext.setOpenGLVersionRequired(juce::OpenGLContext::openGL3_2);
     setOpaque(false);
-    openGLContext.setContinuousRepainting(true);
+    // Frames are rendered on demand by the frame pacer, never flat out.
+    openGLContext.setContinuousRepainting(false);
     openGLContext.setRenderer(this);
     openGLContext.attachTo(*this);
     if (auto* peer = getPeer())
@@ -83,6 +85,10 @@ QuorvaneEditor::QuorvaneEditor(QuorvaneAudioProcessor& processor, juce::AudioPro
     for (auto& selector : modulationSection.curveSelectors)
         selector.setModulationData(modulationData);
     modulationSection.stereoSelector.setModulationData(modulationData);
+
+    framePacer = std::make_unique<FramePacer>(*this, openGLContext, [this] { return renderThreadWantsFrame(); });
+    for (auto* child : getChildren())
+        framePacer->watch(*child);
 }
 
 QuorvaneEditor::~QuorvaneEditor()
@@ -91,6 +97,45 @@ QuorvaneEditor::~QuorvaneEditor()
     audioProcessor.openEditor = nullptr;
     openGLContext.detach();
     ColorThemeManager::getInstance().onThemeChanged = nullptr;
+    framePacer.reset();
+    // A warning about this window goes with it; its answer would reach nothing.
+    delete openGLWarning.getComponent();
+}
+
+bool QuorvaneEditor::openGLVersionTooLow(int major)
+{
+    return major <= 2;
+}
+
+GLLineRenderMode QuorvaneEditor::lineRenderModeFor(float largestLineWidth)
+{
+    return largestLineWidth < 3.0f ? GLLineRenderMode::FakeAA : GLLineRenderMode::Lines;
+}
+
+void QuorvaneEditor::warnOpenGLVersionTooLow(int major, int minor)
+{
+    auto& settings = QuorvaneConfigFileManager::getInstance();
+    if (! settings.warn_openGL || openGLWarning != nullptr)
+        return;
+
+    const auto message = "Your OpenGL version seems to be " + juce::String(major) + "." + juce::String(minor)
+                         + ", but at least 3.0 is required. You might experience graphical glitches or crashes."
+                         + "\n\nYou can try updating your graphics drivers, else your hardware might not be supported";
+    // The look's own alert: the first button answers 1 (also on Return), the second 0 (also on
+    // Escape). It is centred on the screen, not around the editor: an editor embedded in a host's
+    // window does not learn where the host moves that window, so its own screen position can be
+    // stale.
+    auto* alert = getLookAndFeel().createAlertWindow("OpenGL Version not Supported!", message, "Don't show this again",
+                                                     "Ok", {}, juce::MessageBoxIconType::WarningIcon, 2, nullptr);
+    openGLWarning = alert;
+    alert->enterModalState(true, juce::ModalCallbackFunction::create([safe = safeThis](int result) {
+                               if (safe == nullptr || result != 1)
+                                   return;
+                               auto& config = QuorvaneConfigFileManager::getInstance();
+                               config.warn_openGL = false;
+                               config.saveDataToFile();
+                           }),
+                           true);
 }
 
 void QuorvaneEditor::refreshFromState()
@@ -239,12 +284,34 @@ void QuorvaneEditor::publishRenderState()
     texturesDirty.store(true, std::memory_order_release);
 }
 
+bool QuorvaneEditor::renderThreadWantsFrame() const
+{
+    if (texturesDirty.load(std::memory_order_acquire))
+        return true;
+    const int active = modulationSection.activeCurve.load(std::memory_order_acquire);
+    return active >= 1 && active <= 4 && modulationSection.curvePanels[active - 1].surface.needsFrame();
+}
+
 void QuorvaneEditor::newOpenGLContextCreated()
 {
     using namespace juce::gl;
 
+    // A context too old to know these queries leaves both at 0.
+    GLint major = 0, minor = 0;
+    glGetIntegerv(GL_MAJOR_VERSION, &major);
+    glGetIntegerv(GL_MINOR_VERSION, &minor);
+    if (openGLVersionTooLow(major))
+        juce::MessageManager::callAsync([safe = safeThis, major, minor] {
+            if (auto* editor = safe.getComponent())
+                editor->warnOpenGLVersionTooLow(major, minor);
+        });
+
+    // Read as floats: a widest line of 2.5 pixels must not round up to 3.
+    GLfloat lineWidths[2] = { 0.0f, 0.0f };
+    glGetFloatv(GL_LINE_WIDTH_RANGE, lineWidths);
+    const auto mode = lineRenderModeFor(lineWidths[1]);
     for (auto& panel : modulationSection.curvePanels)
-        panel.surface.newOpenGLContextCreated(GLLineRenderMode::Lines);
+        panel.surface.newOpenGLContextCreated(mode);
     texturesDirty.store(true, std::memory_order_release);
 }
 

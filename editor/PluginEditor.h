@@ -1,6 +1,8 @@
 #pragma once
 
+#include "curve_editor/GLLineRenderMode.h"
 #include "editor/Curtain.h"
+#include "editor/FramePacer.h"
 #include "editor/GlobalComponent.h"
 #include "editor/GuidedTour.h"
 #include "editor/ModulationSection.h"
@@ -48,6 +50,14 @@ public:
     // Reloads every section from the parameters and the state trees. Message thread only.
     void refreshFromState();
     void getColorTheme();
+
+    // Tells the user that the OpenGL context is older than 3.0, unless they asked not to be told
+    // again; asynchronous: the answer is handled when it comes. Message thread only.
+    void warnOpenGLVersionTooLow(int major, int minor);
+
+    // What the editor decides from a new context's answers to its version and line-width queries.
+    static bool openGLVersionTooLow(int major);
+    static GLLineRenderMode lineRenderModeFor(float largestLineWidth);
 
     // Modulation learn: drops the sections' curtains and arms every registered knob for source.
     void startLearnModulation(ModSource source);
@@ -101,8 +111,14 @@ private:
 
     void setDisabledCurtainsVisible(bool visible);
     void publishRenderState();
+    bool renderThreadWantsFrame() const;
 
     RenderState renderState;
+    // Made on the message thread before the context starts: the render thread only copies it
+    // into what it posts back.
+    juce::Component::SafePointer<QuorvaneEditor> safeThis;
+    juce::Component::SafePointer<juce::AlertWindow> openGLWarning;
+    std::unique_ptr<FramePacer> framePacer;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(QuorvaneEditor)
 };

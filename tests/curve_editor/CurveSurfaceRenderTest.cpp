@@ -534,6 +534,9 @@ TEST(CurveSurface, ACurveChangedOnAnotherThreadShowsOnTheNextFrame)
 TEST(CurveSurface, OnlyTheSelectedCurvesSurfaceDrawsAndRebuilds)
 {
     EditorUnderTest app(true);
+    // Frames flat out, as a context repainting continuously renders them: the hidden surface's
+    // requests must still draw nothing.
+    app.editor->openGLContext.setContinuousRepainting(true);
     auto& shown = app.surface(1);
     auto& hidden = app.surface(3);
     ASSERT_TRUE(waitFor([&] { return shown.framesRendered.load() > 2; })) << "the editor draws curve 1";

@@ -1,5 +1,6 @@
 #include "HostCommands.h"
 
+#include "EditorScreenshot.h"
 #include "HostError.h"
 #include "HostState.h"
 #include "OfflineRenderer.h"
@@ -25,7 +26,9 @@ struct ConfiguredPlugin
     ConfiguredPlugin (const HostOptions& options, double sampleRate)
     {
         // Read the state before loading, so that a bad file fails fast and the plug-in is never touched.
-        const auto state = options.loadState ? HostState::readFile (*options.loadState) : juce::MemoryBlock();
+        const auto state = options.loadState    ? HostState::readFile (*options.loadState)
+                           : options.loadPreset ? HostState::readPresetFile (*options.loadPreset)
+                                                : juce::MemoryBlock();
         instance = loader.load (options.bundle, sampleRate, options.blockSize, options.channels);
 
         if (! state.isEmpty())
@@ -76,6 +79,7 @@ int HostCommands::run (const HostOptions& options)
         case HostOptions::Command::info:      info (options); break;
         case HostOptions::Command::render:    render (options); break;
         case HostOptions::Command::saveState: saveState (options); break;
+        case HostOptions::Command::screenshot: screenshot (options); break;
     }
 
     return 0;
@@ -98,6 +102,41 @@ void HostCommands::saveState (const HostOptions& options)
 
     OutputLine ("state").add (options.outputFile.getFullPathName()).print();
     OutputLine ("state_bytes").add ((juce::int64) state.getSize()).print();
+}
+
+void HostCommands::screenshot (const HostOptions& options)
+{
+    const auto sampleRate = options.sampleRate.value_or (HostOptions::defaultSampleRate);
+    ConfiguredPlugin plugin (options, sampleRate);
+    EditorScreenshot::Settings settings;
+    settings.sampleRate = sampleRate;
+    settings.blockSize = options.blockSize;
+    settings.bpm = options.bpm;
+    settings.playing = options.playing;
+    settings.settleSeconds = options.settleSeconds;
+    settings.wholeScreen = options.wholeScreen;
+    settings.actions = options.actions;
+    settings.holdSeconds = options.holdSeconds;
+
+    const auto result = EditorScreenshot::take (*plugin.instance, settings);
+
+    PendingOutputs outputs;
+    juce::MemoryOutputStream png;
+
+    if (! juce::PNGImageFormat().writeImageToStream (result.picture, png))
+        throw HostError ("cannot encode the picture as PNG");
+
+    outputs.add (options.outputFile, png.getMemoryBlock());
+    outputs.commit();
+
+    OutputLine ("screenshot").add (options.outputFile.getFullPathName()).print();
+    OutputLine ("width").add (result.picture.getWidth()).print();
+    OutputLine ("height").add (result.picture.getHeight()).print();
+    OutputLine ("resizable").add (result.resizable ? 1 : 0).print();
+    OutputLine ("editor_open_ms").add (result.editorOpenMs).print();
+
+    if (result.cpuPercent)
+        OutputLine ("cpu_percent").add (*result.cpuPercent).print();
 }
 
 void HostCommands::render (const HostOptions& options)

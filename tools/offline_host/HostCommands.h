@@ -20,6 +20,7 @@ private:
     static void info (const HostOptions& options);
     static void render (const HostOptions& options);
     static void saveState (const HostOptions& options);
+    static void screenshot (const HostOptions& options);
 };
 
 } // namespace kvn

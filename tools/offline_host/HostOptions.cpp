@@ -15,7 +15,9 @@ enum CommandMask : unsigned
     infoCommand = 1,
     renderCommand = 2,
     saveStateCommand = 4,
-    anyCommand = infoCommand | renderCommand | saveStateCommand
+    screenshotCommand = 8,
+    anyCommand = infoCommand | renderCommand | saveStateCommand | screenshotCommand,
+    audioCommand = renderCommand | screenshotCommand
 };
 
 [[noreturn]] void badUsage (const juce::String& message)
@@ -111,6 +113,56 @@ ParameterSetting parseSetting (const juce::String& text)
     return setting;
 }
 
+WindowAction::Point parsePoint (const juce::String& text, const juce::String& what)
+{
+    const auto fields = juce::StringArray::fromTokens (text, ",", "");
+
+    if (fields.size() != 2)
+        badUsage (what + " takes X,Y in window pixels, not '" + text + "'");
+
+    return { parseInteger (fields[0], what + " X", 0, 100000), parseInteger (fields[1], what + " Y", 0, 100000) };
+}
+
+WindowAction parseAction (const juce::String& text)
+{
+    const auto kind = text.upToFirstOccurrenceOf (":", false, false);
+    const auto argument = text.fromFirstOccurrenceOf (":", false, false);
+    WindowAction action;
+
+    if (kind == "wait")
+    {
+        action.milliseconds = parseInteger (argument, "wait", 0, 600000);
+    }
+    else if (kind == "move" || kind == "click" || kind == "right-click")
+    {
+        action.kind = kind == "move" ? WindowAction::Kind::move
+                                     : (kind == "click" ? WindowAction::Kind::click : WindowAction::Kind::rightClick);
+        action.from = parsePoint (argument, kind);
+    }
+    else if (kind == "drag")
+    {
+        action.kind = WindowAction::Kind::drag;
+        const auto ends = juce::StringArray::fromTokens (argument, ":", "");
+
+        if (ends.size() != 2)
+            badUsage ("drag takes X1,Y1:X2,Y2, not '" + argument + "'");
+
+        action.from = parsePoint (ends[0], "drag");
+        action.to = parsePoint (ends[1], "drag");
+    }
+    else if (kind == "key" && argument.isNotEmpty() && argument.containsOnly ("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_"))
+    {
+        action.kind = WindowAction::Kind::key;
+        action.keyName = argument;
+    }
+    else
+    {
+        badUsage ("unknown action '" + text + "' (use wait:MS, move:X,Y, click:X,Y, right-click:X,Y, drag:X1,Y1:X2,Y2 or key:NAME)");
+    }
+
+    return action;
+}
+
 /** A file named on the command line, relative to the working directory unless absolute. */
 juce::File fileArgument (const juce::String& path)
 {
@@ -134,12 +186,17 @@ const std::vector<OptionRule>& optionRules()
         { "--seconds", renderCommand, [] (O& o, const juce::String& v) { o.seconds = parseNumber (v, "--seconds", 0.0, 3600.0); } },
         { "--rate", anyCommand, [] (O& o, const juce::String& v) { o.sampleRate = parseInteger (v, "--rate", 1, 1000000); } },
         { "--block", anyCommand, [] (O& o, const juce::String& v) { o.blockSize = parseInteger (v, "--block", 1, 1 << 20); } },
-        { "--bpm", renderCommand, [] (O& o, const juce::String& v) { o.bpm = parseNumber (v, "--bpm", 1.0, 999.0); } },
-        { "--playing", renderCommand, [] (O& o, const juce::String& v) { o.playing = parseInteger (v, "--playing", 0, 1) == 1; } },
+        { "--bpm", audioCommand, [] (O& o, const juce::String& v) { o.bpm = parseNumber (v, "--bpm", 1.0, 999.0); } },
+        { "--playing", audioCommand, [] (O& o, const juce::String& v) { o.playing = parseInteger (v, "--playing", 0, 1) == 1; } },
         { "--start-beats", renderCommand, [] (O& o, const juce::String& v) { o.startBeats = parseNumber (v, "--start-beats", 0.0, 1.0e7); } },
         { "--note", renderCommand, [] (O& o, const juce::String& v) { o.notes.push_back (parseNote (v)); } },
         { "--set", anyCommand, [] (O& o, const juce::String& v) { o.settings.push_back (parseSetting (v)); } },
         { "--load-state", anyCommand, [] (O& o, const juce::String& v) { o.loadState = fileArgument (v); } },
+        { "--load-preset", anyCommand, [] (O& o, const juce::String& v) { o.loadPreset = fileArgument (v); } },
+        { "--do", screenshotCommand, [] (O& o, const juce::String& v) { o.actions.push_back (parseAction (v)); } },
+        { "--settle", screenshotCommand, [] (O& o, const juce::String& v) { o.settleSeconds = parseNumber (v, "--settle", 0.0, 60.0); } },
+        { "--whole-screen", screenshotCommand, [] (O& o, const juce::String& v) { o.wholeScreen = parseInteger (v, "--whole-screen", 0, 1) == 1; } },
+        { "--hold", screenshotCommand, [] (O& o, const juce::String& v) { o.holdSeconds = parseNumber (v, "--hold", 0.1, 600.0); } },
         { "--save-state", renderCommand, [] (O& o, const juce::String& v) { o.saveState = fileArgument (v); } },
         { "--channels", anyCommand, [] (O& o, const juce::String& v) { o.channels = parseInteger (v, "--channels", 1, 2); } },
         { "--bits", renderCommand, [] (O& o, const juce::String& v) {
@@ -160,8 +217,10 @@ std::pair<HostOptions::Command, unsigned> parseCommand (const juce::String& word
         return { HostOptions::Command::render, renderCommand };
     if (word == "save-state")
         return { HostOptions::Command::saveState, saveStateCommand };
+    if (word == "screenshot")
+        return { HostOptions::Command::screenshot, screenshotCommand };
 
-    badUsage ("unknown command '" + word + "' (use info, render or save-state)");
+    badUsage ("unknown command '" + word + "' (use info, render, save-state or screenshot)");
 }
 } // namespace
 
@@ -177,6 +236,8 @@ HostOptions HostOptions::parse (const juce::StringArray& arguments)
 
     const auto [command, mask] = parseCommand (arguments[0]);
     options.command = command;
+    // A picture of the window shows the transport stopped unless asked otherwise.
+    options.playing = command != Command::screenshot;
 
     juce::StringArray positional;
 
@@ -205,15 +266,20 @@ HostOptions HostOptions::parse (const juce::StringArray& arguments)
         rule->apply (options, arguments[++i]);
     }
 
-    const int expectedPositional = command == Command::saveState ? 2 : 1;
+    const bool takesOutput = command == Command::saveState || command == Command::screenshot;
 
-    if (positional.size() != expectedPositional)
-        badUsage (arguments[0] + (command == Command::saveState ? " takes a bundle and a state file" : " takes one bundle"));
+    if (positional.size() != (takesOutput ? 2 : 1))
+        badUsage (arguments[0] + (command == Command::saveState    ? " takes a bundle and a state file"
+                                  : command == Command::screenshot ? " takes a bundle and a PNG file"
+                                                                   : " takes one bundle"));
 
     options.bundle = fileArgument (positional[0]);
 
-    if (command == Command::saveState)
+    if (takesOutput)
         options.outputFile = fileArgument (positional[1]);
+
+    if (options.loadState.has_value() && options.loadPreset.has_value())
+        badUsage ("give either --load-state or --load-preset, not both");
 
     if (command == Command::render)
     {
@@ -233,6 +299,9 @@ juce::String HostOptions::usage()
   offline_host info <bundle.vst3> [--load-state FILE] [--set P=V]... [--channels 1|2] [--rate HZ] [--block N]
   offline_host render <bundle.vst3> --out FILE.wav [options]
   offline_host save-state <bundle.vst3> <FILE> [--load-state FILE] [--set P=V]... [--channels 1|2]
+  offline_host screenshot <bundle.vst3> <FILE.png> [--load-state FILE | --load-preset FILE.json] [--set P=V]...
+                          [--do ACTION]... [--settle S] [--whole-screen 1] [--hold S] [--playing 1|0] [--bpm B]
+                          [--rate HZ] [--block N]
 
 render options:
   --in FILE.wav         input audio (its rate is the default --rate; its length the default --seconds)
@@ -247,10 +316,30 @@ render options:
   --set P=V             parameter P (VST3 id, name or JUCE parameter id) to the plug-in's text V;
                         P=norm:X sets the normalised value X (0-1); applied after --load-state
   --load-state FILE     load a state before rendering
+  --load-preset FILE    load a preset document (JSON) as the state, instead of --load-state
   --save-state FILE     save the state after rendering
   --channels 1|2        mono or stereo buses (default 2)
   --bits 32|24|16       output format: 32-bit float (default) or integer PCM
   --seed N              seed of noise and drums (default 1)
+
+screenshot: opens the plug-in's editor in a top-level window on the X display ($DISPLAY), with audio
+blocks processed in real time meanwhile, and writes a PNG of what the screen shows inside the window
+(OpenGL content included; no window-manager frame). The plug-in reads its settings, such as the zoom,
+from its settings file under $HOME, as it does in a DAW. Options (and --load-state, --load-preset,
+--set, which apply before the window opens):
+  --settle S            wait S seconds after the window shows, before the actions (default 2)
+  --do ACTION           after settling, in order (window pixels, input sent through the X server):
+                          wait:MS  move:X,Y  click:X,Y  right-click:X,Y  drag:X1,Y1:X2,Y2  key:KEYSYM
+                        (KEYSYM an X key name such as Escape, Return, a)
+  --whole-screen 1      picture the whole screen instead (for menus and alerts beyond the window)
+  --playing 1|0         transport of the processed blocks (default 0: stopped)
+  --bpm B, --rate HZ, --block N   as for render
+  --hold S              keep the window open S seconds after the picture and print the host's CPU use
+                        over that time (cpu_percent: 100 is one core busy)
+  The picture is taken once the window's content stands still (two captures 150 ms apart agree, at
+  most 5 s after the actions). The display lock quorvane_display_$DISPLAY is held while the window
+  shows, so test programs on the same display take turns with it.
+  Prints: screenshot FILE, width, height, editor_open_ms, and with --hold cpu_percent.
 
 state files hold the plug-in component's state exactly as a DAW stores it.
 exit status: 0 done, 1 failed (nothing written), 2 bad command line.

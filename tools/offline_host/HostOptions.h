@@ -34,14 +34,31 @@ struct SignalSpec
     double frequency = 440.0;
 };
 
+/** One step the screenshot command takes in the open window before it takes the picture: a pause,
+    or pointer and key input sent through the X server, in window coordinates. */
+struct WindowAction
+{
+    enum class Kind { wait, move, click, rightClick, drag, key };
+
+    Kind kind = Kind::wait;
+    int milliseconds = 0;
+    struct Point
+    {
+        int x = 0, y = 0;
+    };
+
+    Point from, to;
+    juce::String keyName; // an X keysym name: Escape, Return, a, ...
+};
+
 /** The parsed command line of the offline host. */
 struct HostOptions
 {
-    enum class Command { help, info, render, saveState };
+    enum class Command { help, info, render, saveState, screenshot };
 
     Command command = Command::help;
     juce::File bundle;
-    juce::File outputFile; // the WAV of render, the state file of save-state
+    juce::File outputFile; // the WAV of render, the state file of save-state, the PNG of screenshot
     std::optional<juce::File> inputWav;
     std::optional<SignalSpec> signal; // the generated input when there is no WAV; a sine by default
     std::optional<double> seconds;
@@ -53,10 +70,15 @@ struct HostOptions
     std::vector<NoteEvent> notes;
     std::vector<ParameterSetting> settings;
     std::optional<juce::File> loadState;
+    std::optional<juce::File> loadPreset; // a preset document (JSON), loaded as the host state
     std::optional<juce::File> saveState;
     int channels = 2;
     int bitsPerSample = 32;
     int seed = 1;
+    std::vector<WindowAction> actions;
+    double settleSeconds = 2.0;
+    bool wholeScreen = false; // picture the whole screen, not only the window
+    std::optional<double> holdSeconds;
 
     static constexpr int defaultSampleRate = 48000;
     static constexpr double defaultSeconds = 2.0;

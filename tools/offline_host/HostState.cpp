@@ -2,6 +2,8 @@
 
 #include "HostError.h"
 
+#include <nlohmann/json.hpp>
+
 namespace kvn
 {
 namespace
@@ -26,6 +28,22 @@ juce::MemoryBlock HostState::readFile (const juce::File& file)
         badStateFile (file, "the file is empty");
 
     return bytes;
+}
+
+juce::MemoryBlock HostState::readPresetFile (const juce::File& file)
+{
+    const auto text = readFile (file);
+
+    try
+    {
+        const auto* begin = static_cast<const char*> (text.getData());
+        const auto bson = nlohmann::json::to_bson (nlohmann::json::parse (begin, begin + text.getSize()));
+        return { bson.data(), bson.size() };
+    }
+    catch (const nlohmann::json::exception& error)
+    {
+        badStateFile (file, juce::String ("it is not a JSON document (") + error.what() + ")");
+    }
 }
 
 void HostState::restore (juce::AudioPluginInstance& plugin, const juce::MemoryBlock& componentState)

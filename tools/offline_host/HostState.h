@@ -12,6 +12,10 @@ public:
     /** Throws HostError when the file is missing, unreadable or empty. */
     static juce::MemoryBlock readFile (const juce::File& file);
 
+    /** The state a preset document (JSON) stands for: the document encoded as BSON, which is the
+        form the plug-in keeps it in. Throws HostError when the file is missing or not JSON. */
+    static juce::MemoryBlock readPresetFile (const juce::File& file);
+
     /** Hands the component state to the plug-in the way a DAW restores a project. */
     static void restore (juce::AudioPluginInstance& plugin, const juce::MemoryBlock& componentState);
 

@@ -1,0 +1,93 @@
+#include "editor/FramePacer.h"
+
+#include <utility>
+
+namespace kvn
+{
+FramePacer::RepaintWatcher::RepaintWatcher(juce::Component& c, FramePacer& p) : child(c), pacer(p) {}
+
+void FramePacer::RepaintWatcher::paint(juce::Graphics& g)
+{
+    child.paintEntireComponent(g, false);
+}
+
+bool FramePacer::RepaintWatcher::invalidateAll()
+{
+    pacer.markDirty(child, child.getLocalBounds());
+    return false;
+}
+
+bool FramePacer::RepaintWatcher::invalidate(const juce::Rectangle<int>& area)
+{
+    pacer.markDirty(child, area);
+    return false;
+}
+
+FramePacer::FramePacer(juce::Component& w, juce::OpenGLContext& c, std::function<bool()> wants)
+    : window(w), context(c), wantsFrame(std::move(wants))
+{
+    startTimer(activeTickMs);
+}
+
+FramePacer::~FramePacer()
+{
+    // The children outlive the pacer: their repaints go straight to the window again.
+    for (auto& child : watched)
+        if (child != nullptr && dynamic_cast<RepaintWatcher*>(child->getCachedComponentImage()) != nullptr)
+            child->setCachedComponentImage(nullptr);
+}
+
+void FramePacer::watch(juce::Component& child)
+{
+    child.setCachedComponentImage(new RepaintWatcher(child, *this));
+    watched.emplace_back(&child);
+}
+
+void FramePacer::markDirty(const juce::Component& child, juce::Rectangle<int> area)
+{
+    if (child.getParentComponent() != &window)
+        return;
+    dirty.add(area + child.getPosition());
+    if (idle)
+    {
+        idle = false;
+        startTimer(activeTickMs);
+    }
+}
+
+void FramePacer::timerCallback()
+{
+    const auto now = juce::Time::getMillisecondCounterHiRes();
+    if (now - lastFrameMs < minimumFrameIntervalMs)
+        return;
+
+    if (dirty.isEmpty() && ! wantsFrame())
+    {
+        if (! idle && now - lastFrameMs > idleAfterMs)
+        {
+            idle = true;
+            startTimer(idleTickMs);
+        }
+        return;
+    }
+    if (idle)
+    {
+        idle = false;
+        startTimer(activeTickMs);
+    }
+
+    if (! dirty.isEmpty())
+    {
+        // The window's repaints reach the context, which renders one frame that composites all.
+        const auto areas = std::exchange(dirty, {});
+        for (const auto& area : areas)
+            window.repaint(area);
+        lastFrameMs = now;
+    }
+    else
+    {
+        context.triggerRepaint();
+        lastFrameMs = now;
+    }
+}
+} // namespace kvn

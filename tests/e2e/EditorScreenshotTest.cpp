@@ -1,0 +1,191 @@
+#include "OfflineHostRunner.h"
+#include "toolkit/TemporaryHome.h"
+
+#include <gtest/gtest.h>
+#include <juce_graphics/juce_graphics.h>
+
+#include <algorithm>
+#include <map>
+
+namespace kvn::e2e
+{
+namespace
+{
+// The settings a user's data folder holds: a zoom, the tour already taken.
+void writeSettings (const juce::File& home, int zoom, bool warnOpenGL = true)
+{
+    const auto folder = home.getChildFile (".local/share/quorvane");
+    folder.createDirectory();
+    folder.getChildFile ("configuration.conf")
+        .replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<main_config>\n"
+                          "  <gui_size data=\"" + juce::String (zoom) + "\"/>\n  <was_modulated data=\"0\"/>\n"
+                          "  <warn_openGL data=\"" + juce::String (warnOpenGL ? 1 : 0) + "\"/>\n"
+                          "  <preset_author data=\"\"/>\n  <tour_taken data=\"1\"/>\n</main_config>\n");
+}
+
+juce::String settingOf (const juce::File& home, const char* name)
+{
+    const auto root = juce::XmlDocument::parse (home.getChildFile (".local/share/quorvane/configuration.conf"));
+    const auto* child = root != nullptr ? root->getChildByName (name) : nullptr;
+    return child != nullptr ? child->getStringAttribute ("data") : juce::String();
+}
+
+// The host's "key<TAB>value" lines.
+std::map<std::string, std::string> outputLines (const std::string& out)
+{
+    std::map<std::string, std::string> lines;
+    for (const auto& line : juce::StringArray::fromLines (out))
+        if (line.contains ("\t"))
+            lines[line.upToFirstOccurrenceOf ("\t", false, false).toStdString()] =
+                line.fromFirstOccurrenceOf ("\t", false, false).toStdString();
+    return lines;
+}
+
+juce::File screenshotFolder()
+{
+    // <build>/screenshots, next to the build's test programs.
+    return juce::File::getSpecialLocation (juce::File::currentExecutableFile)
+        .getParentDirectory()
+        .getParentDirectory()
+        .getChildFile ("screenshots");
+}
+
+struct Shot
+{
+    RunResult run;
+    juce::Image picture;
+    std::map<std::string, std::string> lines;
+};
+
+Shot screenshot (const juce::File& png, std::vector<std::string> extra = {})
+{
+    std::vector<std::string> arguments { "screenshot", bundlePath(), png.getFullPathName().toStdString() };
+    arguments.insert (arguments.end(), extra.begin(), extra.end());
+    Shot shot;
+    shot.run = runOfflineHost (arguments);
+    shot.lines = outputLines (shot.run.out);
+    shot.picture = juce::ImageFileFormat::loadFrom (png);
+    return shot;
+}
+
+// The share of pixels two pictures of one size disagree on (all, when the sizes differ).
+double differingShare (const juce::Image& a, const juce::Image& b)
+{
+    if (! a.isValid() || a.getBounds() != b.getBounds())
+        return 1.0;
+    int differing = 0;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            differing += a.getPixelAt (x, y) != b.getPixelAt (x, y) ? 1 : 0;
+    return (double) differing / (double) (a.getWidth() * a.getHeight());
+}
+
+// The share of pixels of an area that show something other than the black a frame is cleared to
+// (the face is dark: a few steps above black count).
+double drawnShare (const juce::Image& image, juce::Rectangle<int> area)
+{
+    int drawn = 0;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+        {
+            const auto c = image.getPixelAt (x, y);
+            drawn += std::max ({ c.getRed(), c.getGreen(), c.getBlue() }) > 8 ? 1 : 0;
+        }
+    return (double) drawn / (double) (area.getWidth() * area.getHeight());
+}
+
+class EditorScreenshot : public testing::TestWithParam<int>
+{
+};
+
+TEST_P (EditorScreenshot, PicturesTheWholeWindowAtTheSavedZoomWithItsOpenGLContent)
+{
+    const int zoom = GetParam();
+    TemporaryHome home;
+    writeSettings (home.folder, zoom);
+    const auto png = home.folder.getChildFile ("editor.png");
+
+    const auto shot = screenshot (png);
+
+    ASSERT_EQ (shot.run.exitCode, 0) << shot.run.err;
+    ASSERT_TRUE (shot.picture.isValid());
+    EXPECT_EQ (shot.picture.getWidth(), 144 * zoom);
+    EXPECT_EQ (shot.picture.getHeight(), 96 * zoom);
+    EXPECT_EQ (shot.lines.at ("width"), std::to_string (144 * zoom));
+    EXPECT_EQ (shot.lines.at ("resizable"), "0");
+
+    // The face is drawn all over, and the curve area (units 7..126 by 48..86, inset by one here),
+    // where the face is transparent, shows what the render thread drew there: not the black it
+    // clears to.
+    EXPECT_GT (drawnShare (shot.picture, shot.picture.getBounds()), 0.95);
+    const juce::Rectangle<int> curveArea (8 * zoom, 49 * zoom, 117 * zoom, 36 * zoom);
+    EXPECT_GT (drawnShare (shot.picture, curveArea), 0.95) << "the OpenGL background is missing";
+
+    if (zoom == 8)
+    {
+        screenshotFolder().createDirectory();
+        ASSERT_TRUE (png.copyFileTo (screenshotFolder().getChildFile ("editor_zoom8.png")));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Zooms, EditorScreenshot, testing::Values (4, 8, 12),
+                          [] (const testing::TestParamInfo<int>& info) { return "Zoom" + std::to_string (info.param); });
+
+TEST (EditorScreenshotErrors, MalformedPresetAndUnknownActionFailWithoutAPicture)
+{
+    TemporaryHome home;
+    writeSettings (home.folder, 4);
+    const auto png = home.folder.getChildFile ("none.png");
+    home.folder.getChildFile ("bad.json").replaceWithText ("{ \"points\": [1, 2");
+
+    const auto badPreset = screenshot (png, { "--load-preset", home.folder.getChildFile ("bad.json").getFullPathName().toStdString() });
+    EXPECT_EQ (badPreset.run.exitCode, 1);
+    EXPECT_NE (badPreset.run.err.find ("not a JSON document"), std::string::npos) << badPreset.run.err;
+
+    const auto badAction = screenshot (png, { "--do", "tap:1,2" });
+    EXPECT_EQ (badAction.run.exitCode, 2);
+    EXPECT_NE (badAction.run.err.find ("unknown action"), std::string::npos) << badAction.run.err;
+    EXPECT_FALSE (png.exists());
+}
+} // namespace
+} // namespace kvn::e2e
+
+namespace kvn::e2e
+{
+namespace
+{
+// MESA_GL_VERSION_OVERRIDE for the host started meanwhile: Mesa then makes a real 2.1 context.
+class OldOpenGL
+{
+public:
+    OldOpenGL() { setenv ("MESA_GL_VERSION_OVERRIDE", "2.1", 1); }
+    ~OldOpenGL() { unsetenv ("MESA_GL_VERSION_OVERRIDE"); }
+};
+
+TEST (EditorScreenshotOldOpenGL, ContextOfVersionTwoWarnsUntilDontShowIsAnswered)
+{
+    TemporaryHome home;
+    writeSettings (home.folder, 4);
+    const auto png = home.folder.getChildFile ("shot.png");
+    const OldOpenGL old;
+
+    const auto warned = screenshot (png);
+    ASSERT_EQ (warned.run.exitCode, 0) << warned.run.err;
+    EXPECT_EQ (settingOf (home.folder, "warn_openGL"), "1") << "nothing answered yet";
+    screenshotFolder().createDirectory();
+    png.copyFileTo (screenshotFolder().getChildFile ("opengl_warning_zoom4.png"));
+
+    // Return answers the first button, "Don't show this again".
+    const auto answered = screenshot (png, { "--do", "key:Return" });
+    ASSERT_EQ (answered.run.exitCode, 0) << answered.run.err;
+    EXPECT_EQ (settingOf (home.folder, "warn_openGL"), "0");
+
+    const auto silent = screenshot (png);
+    ASSERT_EQ (silent.run.exitCode, 0) << silent.run.err;
+    // The warning is centred on the screen, where the host centres its window, and covers a
+    // good part of the small window; once answered it comes no more.
+    EXPECT_GT (differingShare (warned.picture, silent.picture), 0.2) << "the warning showed over the window";
+    EXPECT_LT (differingShare (answered.picture, silent.picture), 0.005) << "the answer closed it";
+}
+} // namespace
+} // namespace kvn::e2e

@@ -1,0 +1,178 @@
+#include "EditorWindowFixture.h"
+#include <atomic>
+#include <cmath>
+#include <iostream>
+#include <functional>
+#include <thread>
+
+using namespace kvn;
+using namespace kvn::test;
+using namespace kvn::test::window;
+
+namespace
+{
+// The frames the window renders while the message loop runs for a second.
+int framesInASecond(QuorvaneEditor& editor)
+{
+    const int before = framesOf(editor);
+    pump(1000);
+    return framesOf(editor) - before;
+}
+
+// Waits until the window has rendered what changed and stopped rendering.
+void settle(QuorvaneEditor& editor)
+{
+    pumpUntil([&] {
+        const int frames = framesOf(editor);
+        pump(150);
+        return frames > 0 && framesOf(editor) == frames;
+    }, 5000);
+}
+
+// A component of the window repainted as often as the message loop lets it.
+class RepaintStorm : private juce::Timer
+{
+public:
+    explicit RepaintStorm(juce::Component& c) : component(c) { startTimer(1); }
+    ~RepaintStorm() override { stopTimer(); }
+
+private:
+    void timerCallback() override { component.repaint(); }
+    juce::Component& component;
+};
+
+// Play positions moving as the audio thread moves them while a curve runs.
+class MovingPlayPosition
+{
+public:
+    explicit MovingPlayPosition(MSEG& generator) : mseg(generator)
+    {
+        mseg.isRunning = true;
+        thread = std::thread([this] {
+            for (float phase = 0.0f; !stop.load(); phase = std::fmod(phase + 0.002f, 1.0f))
+            {
+                mseg.currentPhase[0] = phase;
+                mseg.currentPhase[1] = std::fmod(phase + 0.25f, 1.0f);
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+        });
+    }
+
+    ~MovingPlayPosition()
+    {
+        stop = true;
+        thread.join();
+        mseg.isRunning = false;
+    }
+
+private:
+    MSEG& mseg;
+    std::atomic<bool> stop { false };
+    std::thread thread;
+};
+
+TEST(FramePacing, RendersOnlyWhenSomethingChangesAndNeverOverSixtyFramesASecond)
+{
+    ShownEditor shown(8);
+    auto& editor = *shown.editor;
+    settle(editor);
+    EXPECT_LE(framesInASecond(editor), 1) << "a window where nothing changes renders nothing";
+
+    {
+        const MovingPlayPosition playing(shown.processor->msegs[0]);
+        const int frames = framesInASecond(editor);
+        EXPECT_GE(frames, 24) << "moving play positions are shown at 30 frames a second (fewer only on a loaded machine)";
+        EXPECT_LE(frames, 61);
+    }
+    settle(editor);
+
+    {
+        const RepaintStorm storm(editor.globalComponent);
+        const int frames = framesInASecond(editor);
+        EXPECT_GE(frames, 20) << "each repaint is shown";
+        EXPECT_LE(frames, 61) << "repaints are gathered into at most 60 frames a second";
+    }
+    settle(editor);
+    EXPECT_LE(framesInASecond(editor), 1);
+}
+
+// What a change leaves on the screen once the paced window has shown it is what a window that
+// repaints continuously shows.
+TEST(FramePacing, ScreenShowsWhatContinuousRepaintingWouldShow)
+{
+    ShownEditor shown(8);
+    auto& editor = *shown.editor;
+    auto& processor = *shown.processor;
+    struct Change
+    {
+        const char* what;
+        std::function<void()> apply;
+    };
+    const Change changes[] = {
+        { "power off, from a host thread", [&] {
+             std::thread host([&] { processor.apvts.getParameter("enabled")->setValueNotifyingHost(0.0f); });
+             host.join();
+         } },
+        { "power on again", [&] { processor.apvts.getParameter("enabled")->setValueNotifyingHost(1.0f); } },
+        { "learn mode", [&] { editor.startLearnModulation(ModSource::MSEG1); } },
+        { "learn ended", [&] { editor.liftCurtain(); } },
+        { "a curve redrawn on the audio thread", [&] {
+             std::thread audio([&] {
+                 auto& curve = processor.msegData[0];
+                 {
+                     const juce::SpinLock::ScopedLockType lock(curve.lock);
+                     curve.points = { { 0.0f, 0.1f }, { 0.5f, 0.9f }, { 1.0f, 0.1f } };
+                     curve.curvatures = { { 0.5f }, { 0.5f } };
+                 }
+                 processor.msegs[0].curveChanged = true;
+             });
+             audio.join();
+         } },
+        { "a play position standing", [&] {
+             processor.msegs[0].currentPhase[0] = 0.3f;
+             processor.msegs[0].currentPhase[1] = 0.6f;
+             processor.msegs[0].isRunning = true;
+         } },
+        { "the curve stopped", [&] { processor.msegs[0].isRunning = false; } },
+    };
+
+    settle(editor);
+    auto previous = screenOf(editor);
+    for (const auto& change : changes)
+    {
+        SCOPED_TRACE(change.what);
+        change.apply();
+        settle(editor);
+        pump(100);
+        const auto paced = screenOf(editor);
+        EXPECT_FALSE(samePicture(paced, previous)) << "the change shows";
+
+        editor.openGLContext.setContinuousRepainting(true);
+        pump(400);
+        const auto continuous = screenOf(editor);
+        editor.openGLContext.setContinuousRepainting(false);
+        EXPECT_TRUE(samePicture(paced, continuous));
+        previous = continuous;
+    }
+}
+
+TEST(FramePacing, FirstFrameFollowsCreateEditorQuickly)
+{
+    ShownEditor shown(8);
+    shown.processor->editorBeingDeleted(shown.editor.get());
+    shown.editor.reset();
+    pump(200);
+
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    shown.editor.reset(dynamic_cast<QuorvaneEditor*>(shown.processor->createEditorIfNeeded()));
+    const auto built = juce::Time::getMillisecondCounterHiRes() - start;
+    shown.editor->addToDesktop(juce::ComponentPeer::windowAppearsOnTaskbar);
+    shown.editor->setVisible(true);
+    ASSERT_TRUE(pumpUntil([&] { return framesOf(*shown.editor) > 0; }, 5000));
+    const auto milliseconds = juce::Time::getMillisecondCounterHiRes() - start;
+    std::cout << "[ figure   ] createEditor to the first frame at zoom 8: " << milliseconds << " ms (the editor built after "
+              << built << " ms)\n";
+    RecordProperty("first_frame_ms", (int) milliseconds);
+    EXPECT_LT(milliseconds, 1500.0);
+}
+} // namespace
