@@ -91,6 +91,9 @@ protected:
 
     void SetUp() override
     {
+        // A menu another suite left open would take this window's clicks, as open menus do.
+        juce::PopupMenu::dismissAllActiveMenus();
+        pumpUntil([] { return juce::ModalComponentManager::getInstance()->getNumModalComponents() == 0; }, 2000);
         editor().liftCurtain();
         zoomTo(editor(), 8);
         setHostState(processor(), *freshState);
