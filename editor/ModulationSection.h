@@ -10,9 +10,8 @@ namespace kvn
 class QuorvaneAudioProcessor;
 class QuorvaneEditor;
 
-// The lower part of the window: the four curve panels, of which the selected one shows, and
-// the five source selectors. (The selection and the selectors' drawing come with the section's
-// own work.)
+// The lower part of the window: the four curve panels, of which only the selected curve's
+// shows, and the column of source selectors (curves 1 to 4 and the stereo source) beside them.
 class ModulationSection : public juce::Component, public ColorThemeComponent
 {
 public:
@@ -24,6 +23,7 @@ public:
     void resized() override;
     void getColorTheme() override;
     void APVTSToGUI(const juce::AudioProcessorValueTreeState& apvts);
+    // Shows curve `curve` (1 to 4) and stores the choice; any other value shows no curve.
     void setMSEGActive(int curve);
 
     QuorvaneEditor& editor;
