@@ -1,0 +1,74 @@
+#pragma once
+
+#include "editor/PluginEditor.h"
+#include "engine/PluginProcessor.h"
+#include "toolkit/ConfigFileManager.h"
+#include "toolkit/ExternalOpener.h"
+#include "toolkit/ShownEditor.h"
+#include "toolkit/XScreen.h"
+#include <juce_gui_basics/juce_gui_basics.h>
+#include <vector>
+
+namespace kvn::test::topbar
+{
+// Takes the place of the desktop's opener while it lives and keeps every address handed to it.
+class RecordingOpener
+{
+public:
+    RecordingOpener()
+    {
+        setExternalOpener([this](const juce::URL& url) {
+            opened.push_back(url.toString(true));
+            return true;
+        });
+    }
+    ~RecordingOpener() { setExternalOpener({}); }
+
+    std::vector<juce::String> opened;
+};
+
+inline juce::String settingsFileText()
+{
+    return QuorvaneConfigFileManager::getSettingsFile().loadFileAsString();
+}
+
+// The document of the state as the preset writer gives it, without the time of writing.
+inline nlohmann::json stateDocument(QuorvaneAudioProcessor& processor)
+{
+    nlohmann::json document;
+    processor.apvtsToJson(document);
+    document["non_audio"]["string"].erase("preset_date");
+    return document;
+}
+
+// Clicks the top bar's menu button through the window and returns the menu once it shows.
+inline juce::Component* openMainMenu(QuorvaneEditor& editor)
+{
+    auto& button = editor.topBar.menuButton;
+    click(editor, editor.getLocalArea(&button, button.getLocalBounds()).getCentre());
+    pumpUntil([] { return findMenuWindow() != nullptr; }, 2000);
+    return findMenuWindow();
+}
+
+// Picks the menu's row at index with the real pointer and button, as a user does: popup menus
+// follow the pointer and buttons the X server reports.
+inline void pickMenuRow(juce::Component& menu, int index)
+{
+    auto* row = menu.getChildComponent(index);
+    if (row == nullptr)
+        return;
+    // The menu ignores a release in its first quarter second (that of the press that opened it).
+    pump(300);
+    movePointerTo(row->getScreenBounds().getCentre());
+    pump(100);
+    setRealButton(true);
+    pump(100);
+    setRealButton(false);
+}
+
+inline void closeMenus()
+{
+    juce::PopupMenu::dismissAllActiveMenus();
+    pumpUntil([] { return findMenuWindow() == nullptr; }, 1000);
+}
+} // namespace kvn::test::topbar
