@@ -16,6 +16,10 @@ public:
 
     void getColorTheme() override;
 
+    // The main menu's "Show Tutorial": shows the tour again from its first slide without
+    // touching the stored setting.
+    void restartTour();
+
     QuorvaneEditor& editor;
 };
 } // namespace kvn

@@ -1,5 +1,6 @@
 #include "editor/PluginEditor.h"
 
+#include "editor/MainMenu.h"
 #include "engine/PluginProcessor.h"
 #include "toolkit/AboutSection.h"
 #include "toolkit/ColorThemeManager.h"
@@ -62,6 +63,7 @@ QuorvaneEditor::QuorvaneEditor(QuorvaneAudioProcessor& processor, juce::AudioPro
     addChildComponent(guidedTour);
     guidedTour.setVisible(!QuorvaneConfigFileManager::getInstance().tour_taken);
 
+    topBar.onMenuClicked = [this] { MainMenu(*this).show(); };
     globalComponent.onPower = [this](bool on) { setDisabledCurtainsVisible(!on); };
     dimCurtain.onClick = [this] {
         savePresetComponent.setVisible(false);
@@ -129,6 +131,21 @@ void QuorvaneEditor::getColorTheme()
     repaint();
 }
 
+void QuorvaneEditor::openAboutSection()
+{
+    aboutSectionWindow = std::make_unique<AboutSectionWindow>();
+}
+
+void QuorvaneEditor::openColorThemeManager()
+{
+    colorThemeWindow = std::make_unique<ColorThemeWindow>();
+}
+
+void QuorvaneEditor::openLayoutHelper()
+{
+    layoutHelperWindow = std::make_unique<LayoutHelperWindow>();
+}
+
 void QuorvaneEditor::startLearnModulation(ModSource source)
 {
     for (auto* knob : modKnobRegistrar)
@@ -163,7 +180,8 @@ void QuorvaneEditor::liftCurtain()
     topBar.liftCurtain();
     globalComponent.liftCurtain();
     dimCurtain.setVisible(false);
-    disabledCurtain.setVisible(false);
+    // Ending learn must not unblock the panels of a switched-off plug-in.
+    disabledCurtain.setVisible(!globalComponent.powerButton.getToggleState());
 
     for (auto* knob : modKnobRegistrar)
         if (knob != nullptr)

@@ -55,6 +55,12 @@ public:
     void liftCurtain();
     void registerModKnob(ModulatableKnob* knob);
 
+    // The about box, the theme editor and the layout helper: each opens a window of its own,
+    // replacing one of its kind that is still open.
+    void openAboutSection();
+    void openColorThemeManager();
+    void openLayoutHelper();
+
     QuorvaneAudioProcessor& audioProcessor;
     juce::OpenGLContext openGLContext;
     ModKnobRegistrar modKnobRegistrar;
