@@ -183,12 +183,17 @@ TEST_F(MainMenuTest, DismissalAndIdsNoItemOffersChangeNothing)
 TEST_F(MainMenuTest, TheMenuOpensFromItsButtonAndCarriesOutTheChoice)
 {
     moveAwayFromTheInitialPreset();
-    shown->shown.focus();
-    auto* menu = openMainMenu(editor());
-    ASSERT_NE(menu, nullptr);
-    ASSERT_EQ(menu->getNumChildComponents(), 8);
-
-    pickMenuRow(*menu, 2);
+    int rows = 0;
+    const bool picked = pickMenuRow(
+        [&rows] {
+            shown->shown.focus();
+            auto* menu = openMainMenu(editor());
+            rows = menu != nullptr ? menu->getNumChildComponents() : 0;
+            return menu;
+        },
+        2);
+    ASSERT_TRUE(picked);
+    EXPECT_EQ(rows, 8);
     EXPECT_TRUE(pumpUntil([] { return stateDocument(processor()) == initialPreset(); }, 2000));
 }
 
@@ -242,11 +247,14 @@ TEST(MainMenuAfterTheWindow, AChoiceArrivingAfterTheEditorIsGoneDoesNothing)
         ShownEditor shown(8);
         auto& processor = *shown.processor;
         processor.apvts.state.getChildWithName("string").setProperty("preset_name", "KEPT", nullptr);
-        auto* menu = openMainMenu(*shown.editor);
+        const juce::Component::SafePointer<juce::Component> menu(openMainMenu(*shown.editor));
         ASSERT_NE(menu, nullptr);
 
-        // Down twice passes the zoom submenu and the separator; the answer is posted.
-        const auto chooseInitPreset = [menu] {
+        // Down twice passes the zoom submenu and the separator. Return posts the answer, which the
+        // message loop delivers later; the window is closed before or after the choice, and before
+        // the loop runs again (a menu whose window lost the focus closes by itself).
+        const auto chooseInitPreset = [&menu] {
+            ASSERT_NE(menu, nullptr);
             menu->keyPressed(juce::KeyPress(juce::KeyPress::downKey));
             menu->keyPressed(juce::KeyPress(juce::KeyPress::downKey));
             menu->keyPressed(juce::KeyPress(juce::KeyPress::returnKey));
@@ -257,7 +265,6 @@ TEST(MainMenuAfterTheWindow, AChoiceArrivingAfterTheEditorIsGoneDoesNothing)
         {
             processor.editorBeingDeleted(shown.editor.get());
             shown.editor.reset();
-            pump(100);
         }
         if (!c.chooseFirst)
             chooseInitPreset();

@@ -87,13 +87,19 @@ TEST_F(TopBarTest, ChevronsOfTheRoutingBoxWriteTheRoutingAndWrapAround)
 TEST_F(TopBarTest, TheRoutingListOffersParallelThenSerial)
 {
     setRouting(TopBar::parallelRouting);
-    shown->shown.focus();
-    shown->click(inRoutingBox(140.0f));
-    ASSERT_TRUE(pumpUntil([] { return findMenuWindow() != nullptr; }, 2000));
-    auto* list = findMenuWindow();
-    ASSERT_EQ(list->getNumChildComponents(), 2);
-
-    pickMenuRow(*list, 1);
+    int rows = 0;
+    const bool picked = pickMenuRow(
+        [&rows] {
+            shown->shown.focus();
+            shown->click(inRoutingBox(140.0f));
+            pumpUntil([] { return findMenuWindow() != nullptr; }, 2000);
+            auto* list = findMenuWindow();
+            rows = list != nullptr ? list->getNumChildComponents() : 0;
+            return list;
+        },
+        1);
+    ASSERT_TRUE(picked);
+    EXPECT_EQ(rows, 2);
     EXPECT_TRUE(pumpUntil([] { return static_cast<int>(misc()["routing"]) == TopBar::serialRouting; }, 2000));
 }
 
