@@ -180,7 +180,7 @@ void QuorvaneEditor::liftCurtain()
     topBar.liftCurtain();
     globalComponent.liftCurtain();
     dimCurtain.setVisible(false);
-    // Ending learn must not unblock the panels of a switched-off plug-in.
+    // Whatever ended learn mode, a switched-off plug-in stays covered.
     disabledCurtain.setVisible(!globalComponent.powerButton.getToggleState());
 
     for (auto* knob : modKnobRegistrar)
