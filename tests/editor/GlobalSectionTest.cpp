@@ -1,5 +1,4 @@
-#include "editor/PluginEditor.h"
-#include "engine/PluginProcessor.h"
+#include "TopBarWindow.h"
 
 #include "toolkit/ControlsOnShownEditor.h"
 #include <gtest/gtest.h>
@@ -8,6 +7,7 @@
 using namespace kvn;
 using namespace kvn::test;
 using namespace kvn::test::controls;
+using namespace kvn::test::topbar;
 
 namespace
 {
@@ -64,12 +64,7 @@ protected:
 
 TEST_F(GlobalSectionTest, ChildrenSitOnTheirLayoutRectanglesInWindowPixels)
 {
-    struct Case
-    {
-        juce::Component* child;
-        juce::Rectangle<int> expected;
-    };
-    const Case cases[] = {
+    expectPlacements(editor(), {
         { &global(), { 1008, 72, 144, 248 } },
         // "DryWet" grown by one unit on every side.
         { &global().mixKnob, { 1040, 192, 80, 88 } },
@@ -77,9 +72,7 @@ TEST_F(GlobalSectionTest, ChildrenSitOnTheirLayoutRectanglesInWindowPixels)
         { &global().powerButton, { 1048, 88, 56, 56 } },
         { &global().overlayCurtain, { 1008, 72, 144, 248 } },
         { &global().curtain, { 1008, 72, 144, 248 } },
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(editor().getLocalArea(c.child->getParentComponent(), c.child->getBounds()), c.expected);
+    });
     EXPECT_EQ(global().mixLabel.text, "MIX");
 }
 

@@ -42,12 +42,7 @@ protected:
 
 TEST_F(TopBarTest, ChildrenSitOnTheirLayoutRectanglesInWindowPixels)
 {
-    struct Case
-    {
-        juce::Component* child;
-        juce::Rectangle<int> expected;
-    };
-    const Case cases[] = {
+    expectPlacements(editor(), {
         { &topBar(), { 0, 0, 1152, 72 } },
         { &topBar().curtain, { 0, 0, 1152, 72 } },
         { &topBar().saveButton, { 512, 8, 64, 56 } },
@@ -57,9 +52,7 @@ TEST_F(TopBarTest, ChildrenSitOnTheirLayoutRectanglesInWindowPixels)
         { &topBar().routingBox, { 592, 20, 280, 30 } },
         { &topBar().logoButton, { 24, 8, 40, 48 } },
         { &topBar().titleLabel, { 888, 22, 204, 28 } },
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(editor().getLocalArea(c.child->getParentComponent(), c.child->getBounds()), c.expected);
+    });
     EXPECT_EQ(topBar().titleLabel.text, "QUORVANE");
 }
 

@@ -7,7 +7,9 @@
 #include "toolkit/ShownEditor.h"
 #include "toolkit/XScreen.h"
 #include <juce_gui_basics/juce_gui_basics.h>
+#include <gtest/gtest.h>
 #include <functional>
+#include <initializer_list>
 #include <vector>
 
 namespace kvn::test::topbar
@@ -27,6 +29,19 @@ public:
 
     std::vector<juce::String> opened;
 };
+
+struct Placement
+{
+    juce::Component* child;
+    juce::Rectangle<int> expected; // in the window's pixels
+};
+
+inline void expectPlacements(QuorvaneEditor& editor, std::initializer_list<Placement> placements)
+{
+    for (const auto& p : placements)
+        EXPECT_EQ(editor.getLocalArea(p.child->getParentComponent(), p.child->getBounds()), p.expected)
+            << p.child->getName();
+}
 
 inline juce::String settingsFileText()
 {
