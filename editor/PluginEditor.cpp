@@ -1,5 +1,6 @@
 #include "editor/PluginEditor.h"
 
+#include "editor/MainMenu.h"
 #include "engine/PluginProcessor.h"
 #include "toolkit/AboutSection.h"
 #include "toolkit/ColorThemeManager.h"
@@ -64,6 +65,7 @@ QuorvaneEditor::QuorvaneEditor(QuorvaneAudioProcessor& processor, juce::AudioPro
     addChildComponent(guidedTour);
     guidedTour.setVisible(!QuorvaneConfigFileManager::getInstance().tour_taken);
 
+    topBar.onMenuClicked = [this] { MainMenu(*this).show(); };
     globalComponent.onPower = [this](bool on) { setDisabledCurtainsVisible(!on); };
     dimCurtain.onClick = [this] {
         savePresetComponent.setVisible(false);

@@ -9,6 +9,11 @@ ProcessingSection::ProcessingSection(QuorvaneEditor& owner, juce::AudioProcessor
 {
     addAndMakeVisible(filter1);
     addAndMakeVisible(filter2);
+
+    // Each panel's power button mirrors its slot's parameter.
+    const auto isOff = [this](const char* id) { return apvts.getRawParameterValue(id)->load() < 0.5f; };
+    filter1.setPanelInactive(isOff("fil1_enabled"));
+    filter2.setPanelInactive(isOff("fil2_enabled"));
 }
 
 ProcessingSection::~ProcessingSection() = default;
