@@ -105,8 +105,9 @@ inline void applyPatch(QuorvaneAudioProcessor& processor, DspPatch patch)
             filter.setProperty("fil2_type", 200, nullptr);
             setPlain(processor, "fil1_formant", 0.2f);
             setPlain(processor, "fil2_formant", 0.6f);
-            setPlain(processor, "fil1_vol", -12.0f);
-            setPlain(processor, "fil2_vol", -12.0f);
+            // The formant filter lets little through between its peaks.
+            setPlain(processor, "fil1_vol", 12.0f);
+            setPlain(processor, "fil2_vol", 12.0f);
             runCurve(processor, 0, 1.3f);
             route(processor, 0, ModDestination::Filter1Formant, 0.6f);
             route(processor, 0, ModDestination::Filter2Formant, -0.4f);
