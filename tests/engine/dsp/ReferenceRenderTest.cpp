@@ -12,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <iterator>
 #include <limits>
 #include <string>
@@ -128,7 +129,9 @@ TEST_P(ReferenceRender, MatchesTheStoredRender)
         for (size_t i = (size_t) channel; i < reference.size(); i += 2)
             energy += (double) reference[i] * reference[i];
         ASSERT_GT(energy, 1.0) << "the stored render of channel " << channel << " is (nearly) silent";
-        EXPECT_LT(errorDb(output, reference, channel), allowedErrorDb) << "channel " << channel;
+        const double error = errorDb(output, reference, channel);
+        std::cout << patches::patchName(patch) << " channel " << channel << ": error " << error << " dB\n";
+        EXPECT_LT(error, allowedErrorDb) << "channel " << channel;
     }
 }
 
