@@ -163,7 +163,8 @@ void QuorvaneEditor::liftCurtain()
     topBar.liftCurtain();
     globalComponent.liftCurtain();
     dimCurtain.setVisible(false);
-    disabledCurtain.setVisible(false);
+    // Whatever ended learn mode, a switched-off plug-in stays covered.
+    disabledCurtain.setVisible(!globalComponent.powerButton.getToggleState());
 
     for (auto* knob : modKnobRegistrar)
         if (knob != nullptr)
