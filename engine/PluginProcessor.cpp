@@ -327,8 +327,12 @@ void QuorvaneAudioProcessor::processPiece(float* const* channels, int numSamples
 {
     juce::dsp::AudioBlock<float> block(channels, 2, (size_t) numSamples);
 
-    for (int channel = 0; channel < 2; ++channel)
-        juce::FloatVectorOperations::copy(dryBuffer.getWritePointer(channel), channels[channel], numSamples);
+    // A fully wet mix (the usual setting) needs no dry copy: it would be added times 0.
+    const float wet = dryWetValue->load();
+    const bool mixesDry = wet != 1.0f;
+    if (mixesDry)
+        for (int channel = 0; channel < 2; ++channel)
+            juce::FloatVectorOperations::copy(dryBuffer.getWritePointer(channel), channels[channel], numSamples);
 
     for (int curve = 3; curve >= 0; --curve)
     {
@@ -354,7 +358,8 @@ void QuorvaneAudioProcessor::processPiece(float* const* channels, int numSamples
             juce::FloatVectorOperations::add(channels[channel], parallelBuffer.getReadPointer(channel), numSamples);
     }
 
-    const float wet = dryWetValue->load();
+    if (! mixesDry)
+        return;
     for (int channel = 0; channel < 2; ++channel)
     {
         juce::FloatVectorOperations::multiply(channels[channel], wet, numSamples);

@@ -36,11 +36,41 @@ if ! command -v apt-get >/dev/null 2>&1; then
 fi
 
 export DEBIAN_FRONTEND=noninteractive
-if ! apt-get update -q; then
+
+# Right after boot the automatic updates often hold the package manager's locks for a while.
+# apt-get waits for the dpkg lock itself (and says so) for up to lock_wait seconds; the lock of
+# the package lists is waited for here, with the same limit.
+lock_wait=300
+apt_options=(-q -o "DPkg::Lock::Timeout=${lock_wait}")
+
+# Runs apt-get with the arguments given; while it fails only because another process holds a
+# lock, says so and tries again, up to lock_wait seconds in all.
+apt_get_waiting() {
+    local deadline=$((SECONDS + lock_wait)) log status
+    log=$(mktemp)
+    while true; do
+        status=0
+        apt-get "${apt_options[@]}" "$@" 2>&1 | tee "$log" || status=${PIPESTATUS[0]}
+        if [ "$status" -eq 0 ] || ! grep -q "Could not get lock" "$log"; then
+            rm -f "$log"
+            return "$status"
+        fi
+        if [ "$SECONDS" -ge "$deadline" ]; then
+            echo "setup: the package manager is still locked after ${lock_wait} s; try again when it is done" >&2
+            rm -f "$log"
+            return "$status"
+        fi
+        echo "setup: another package operation (automatic updates?) holds the package manager's lock; waiting for it..."
+        sleep 10
+    done
+}
+
+echo "setup: if another package operation is running, this waits up to ${lock_wait} s for it to finish"
+if ! apt_get_waiting update; then
     echo "setup: apt-get update failed; check the network and the package sources" >&2
     exit 1
 fi
-if ! apt-get install -y -q --no-install-recommends "${missing[@]}"; then
+if ! apt_get_waiting install -y --no-install-recommends "${missing[@]}"; then
     echo "setup: apt-get could not install: ${missing[*]}" >&2
     exit 1
 fi

@@ -61,54 +61,61 @@ void StereoCombFilter::processBlock(juce::dsp::AudioBlock<float>& block)
     // overwritten, a longer one would wrap round to the newest samples.
     const float longestDelay = static_cast<float>(length);
 
-    float delay[2] { 1.0f, 1.0f };
-    float gain[2] { 0.0f, 0.0f };
-
-    for (int i = 0; i < numSamples; ++i)
+    for (int start = 0; start < numSamples; start += controlInterval)
     {
+        const int stepLength = std::min(controlInterval, numSamples - start);
+
+        // The ramp moves every sample; the step reads it at its first sample.
         freqRamp.setTargetValue(freqParam->load(std::memory_order_relaxed));
         const float f = freqRamp.getNextValue();
+        for (int i = 1; i < stepLength; ++i)
+            freqRamp.getNextValue();
 
-        if (i % controlInterval == 0)
-        {
-            const float resonance = resParam->load(std::memory_order_relaxed);
-            for (int c = 0; c < 2; ++c)
-            {
-                const float frequency = modulatedCutoff(f, freqModulation->getSample(c, i));
-                const float r = resonance + resModulation->getSample(c, i);
-                displayFreq[c].store(frequency, std::memory_order_relaxed);
-                displayRes[c].store(r, std::memory_order_relaxed);
-                gain[c] = feedbackGain(r);
-                delay[c] = juce::jlimit(1.0f, longestDelay, sampleRate / frequency);
-            }
-        }
-
+        const float resonance = resParam->load(std::memory_order_relaxed);
         const float sign = static_cast<float>(feedbackSign.load(std::memory_order_relaxed));
         for (int c = 0; c < 2; ++c)
         {
-            float* line = delayLine[c].data();
-            const float position = static_cast<float>(writeIndex) - delay[c];
-            const float floorPosition = std::floor(position);
-            const float fraction = position - floorPosition;
-            int k = static_cast<int>(floorPosition);
-            if (k < 0)
-                k += length;
-            int k1 = k + 1;
-            if (k1 >= length)
-                k1 -= length;
-
-            float* samples = block.getChannelPointer(static_cast<size_t>(c));
-            const float x = samples[i];
-            const float y = line[k] + fraction * (line[k1] - line[k]);
-            float written = x + y * gain[c] * sign;
-            if (std::abs(written) < negligibleSample)
-                written = 0.0f;
-            line[writeIndex] = written;
-            samples[i] = (x + y) * 0.5f;
+            const float frequency = modulatedCutoff(f, freqModulation->getSample(c, start));
+            const float r = resonance + resModulation->getSample(c, start);
+            displayFreq[c].store(frequency, std::memory_order_relaxed);
+            displayRes[c].store(r, std::memory_order_relaxed);
+            const float delay = juce::jlimit(1.0f, longestDelay, sampleRate / frequency);
+            runChannel(c, block.getChannelPointer(static_cast<size_t>(c)) + start, stepLength, delay,
+                       feedbackGain(r) * sign);
         }
 
-        if (++writeIndex >= length)
-            writeIndex = 0;
+        writeIndex = (writeIndex + stepLength) % length;
+    }
+}
+
+void StereoCombFilter::runChannel(int c, float* samples, int numSamples, float delay, float feedback)
+{
+    float* line = delayLine[c].data();
+    const int length = static_cast<int>(delayLength);
+    int write = writeIndex;
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const float position = static_cast<float>(write) - delay;
+        // floor() of a position within -length..length, without a library call.
+        const int truncated = static_cast<int>(position);
+        int k = truncated - (position < static_cast<float>(truncated) ? 1 : 0);
+        const float fraction = position - static_cast<float>(k);
+        if (k < 0)
+            k += length;
+        int k1 = k + 1;
+        if (k1 >= length)
+            k1 -= length;
+
+        const float x = samples[i];
+        const float y = line[k] + fraction * (line[k1] - line[k]);
+        float written = x + y * feedback;
+        if (std::abs(written) < negligibleSample)
+            written = 0.0f;
+        line[write] = written;
+        samples[i] = (x + y) * 0.5f;
+
+        if (++write >= length)
+            write = 0;
     }
 }
 } // namespace kvn

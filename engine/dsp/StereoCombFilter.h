@@ -35,5 +35,10 @@ public:
     int writeIndex = 0;
     std::atomic<int> feedbackSign { 1 };
     float sampleRate = -1.0f;
+
+private:
+    // One channel over one control step from the shared write position, with the step's delay
+    // in samples and signed feedback gain.
+    void runChannel(int channel, float* samples, int numSamples, float delay, float feedback);
 };
 } // namespace kvn

@@ -41,7 +41,8 @@ public:
 
 private:
     void setVowelPosition(int channel, float position);
-    void processChannel(int channel, float* samples, int numSamples);
+    // Both channels of a control step, left and right side by side.
+    void processSamples(float* left, float* right, int numSamples);
 
     JUCE_DECLARE_NON_COPYABLE(StereoFormantFilter)
 };

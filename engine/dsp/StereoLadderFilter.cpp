@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <emmintrin.h>
 
 namespace kvn
 {
@@ -109,6 +110,32 @@ void StereoLadderFilter::updateCoefficients(int c)
     channelStages[2].beta = g / onePlusG;
     channelStages[3].beta = 1.0 / onePlusG;
     loopFactor[c] = 1.0 / (1.0 + feedback[c] * g * g * g * g);
+
+    // u = loopFactor (x - k sum of beta_j s_j); y_j = g v_j + (1 - g) s_j with v_1 = u and
+    // v_j = y_(j-1); each as weights of (s1, s2, s3, s4, x).
+    auto& rows = loopRows[c];
+    const double scaledFeedback = loopFactor[c] * feedback[c];
+    for (int i = 0; i < 4; ++i)
+        rows[0][i] = -scaledFeedback * channelStages[i].beta;
+    rows[0][4] = loopFactor[c];
+    for (int j = 1; j <= 4; ++j)
+        for (int i = 0; i < 5; ++i)
+            rows[j][i] = g * rows[j - 1][i] + (i == j - 1 ? 1.0 - g : 0.0);
+    for (int j = 0; j < 4; ++j)
+        for (int i = 0; i < 5; ++i)
+            stateRows[j][i][c] = 2.0 * rows[j + 1][i] - (i == j ? 1.0 : 0.0);
+}
+
+void StereoLadderFilter::updateOutputRow()
+{
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < 5; ++i)
+        {
+            double weight = 0.0;
+            for (int j = 0; j < 5; ++j)
+                weight += static_cast<double>(tapMix[j]) * loopRows[c][j][i];
+            outputRow[i][c] = weight;
+        }
 }
 
 void StereoLadderFilter::updateControls(int i, bool enabled)
@@ -129,59 +156,60 @@ void StereoLadderFilter::updateControls(int i, bool enabled)
     }
 
     std::copy_n(tapMixForType(mode.load(std::memory_order_relaxed)), 5, tapMix);
+    if (enabled)
+        updateOutputRow();
 }
 
 void StereoLadderFilter::processSamples(float* const* channels, int start, int numSamples)
 {
-    // Both channels run in one loop, so that their independent feedback chains overlap. Each stage
-    // is written as y = g v + (1 - g) s and s' = 2 y - s, the same one-pole as t = (v - s) g,
-    // y = t + s, s' = y + t, with a shorter chain of dependent operations.
-    double g[2][4], keep[2][4], beta[2][4], s[2][4], inputScale[2], feedbackScale[2];
-    for (int c = 0; c < 2; ++c)
+    // Left and right run side by side in one register: the same filter, each with its own
+    // coefficients. Each next state and the output are a weighted sum of the four states and the
+    // input, summed pairwise so that no sum waits on more than three additions.
+    __m128d s[4];
+    for (int j = 0; j < 4; ++j)
+        s[j] = _mm_set_pd(stages[4 + j].state, stages[j].state);
+    __m128d next[4][5], out[5];
+    for (int i = 0; i < 5; ++i)
     {
         for (int j = 0; j < 4; ++j)
-        {
-            const auto& stage = stages[4 * c + j];
-            g[c][j] = stage.alpha;
-            keep[c][j] = 1.0 - stage.alpha;
-            beta[c][j] = stage.beta;
-            s[c][j] = stage.state;
-        }
-        inputScale[c] = loopFactor[c];
-        feedbackScale[c] = loopFactor[c] * feedback[c];
+            next[j][i] = _mm_load_pd(stateRows[j][i]);
+        out[i] = _mm_load_pd(outputRow[i]);
     }
-    const double m0 = tapMix[0], m1 = tapMix[1], m2 = tapMix[2], m3 = tapMix[3], m4 = tapMix[4];
+
+    auto weighted = [&s](const __m128d* row, __m128d x) {
+        const __m128d first = _mm_add_pd(_mm_mul_pd(row[0], s[0]), _mm_mul_pd(row[1], s[1]));
+        const __m128d second = _mm_add_pd(_mm_mul_pd(row[2], s[2]), _mm_mul_pd(row[3], s[3]));
+        return _mm_add_pd(_mm_add_pd(first, second), _mm_mul_pd(row[4], x));
+    };
+
     float* left = channels[0] + start;
     float* right = channels[1] + start;
-
     for (int i = 0; i < numSamples; ++i)
     {
-        const double x[2] = { left[i], right[i] };
-        double out[2];
-        for (int c = 0; c < 2; ++c)
-        {
-            const double sum = beta[c][0] * s[c][0] + beta[c][1] * s[c][1] + beta[c][2] * s[c][2] + beta[c][3] * s[c][3];
-            const double u = inputScale[c] * x[c] - feedbackScale[c] * sum;
-            const double y1 = g[c][0] * u + keep[c][0] * s[c][0];
-            const double y2 = g[c][1] * y1 + keep[c][1] * s[c][1];
-            const double y3 = g[c][2] * y2 + keep[c][2] * s[c][2];
-            const double y4 = g[c][3] * y3 + keep[c][3] * s[c][3];
-            s[c][0] = 2.0 * y1 - s[c][0];
-            s[c][1] = 2.0 * y2 - s[c][1];
-            s[c][2] = 2.0 * y3 - s[c][2];
-            s[c][3] = 2.0 * y4 - s[c][3];
-            out[c] = m0 * u + m1 * y1 + m2 * y2 + m3 * y3 + m4 * y4;
-        }
-        left[i] = static_cast<float>(out[0]);
-        right[i] = static_cast<float>(out[1]);
+        const __m128d x = _mm_cvtps_pd(_mm_unpacklo_ps(_mm_load_ss(left + i), _mm_load_ss(right + i)));
+        const __m128 y = _mm_cvtpd_ps(weighted(out, x));
+        const __m128d s0 = weighted(next[0], x);
+        const __m128d s1 = weighted(next[1], x);
+        const __m128d s2 = weighted(next[2], x);
+        const __m128d s3 = weighted(next[3], x);
+        s[0] = s0;
+        s[1] = s1;
+        s[2] = s2;
+        s[3] = s3;
+        _mm_store_ss(left + i, y);
+        _mm_store_ss(right + i, _mm_shuffle_ps(y, y, _MM_SHUFFLE(1, 1, 1, 1)));
     }
 
-    for (int c = 0; c < 2; ++c)
-        for (int j = 0; j < 4; ++j)
+    for (int j = 0; j < 4; ++j)
+    {
+        alignas(16) double pair[2];
+        _mm_store_pd(pair, s[j]);
+        for (int c = 0; c < 2; ++c)
         {
-            flushTiny(s[c][j]);
-            stages[4 * c + j].state = s[c][j];
+            flushTiny(pair[c]);
+            stages[4 * c + j].state = pair[c];
         }
+    }
 }
 
 void StereoLadderFilter::processBlock(juce::dsp::AudioBlock<float>& block)

@@ -51,7 +51,18 @@ public:
 private:
     void updateControls(int sampleIndex, bool enabled);
     void updateCoefficients(int channel);
+    void updateOutputRow();
     void processSamples(float* const* channels, int start, int numSamples);
+
+    // The loop solved once per coefficient change: for each channel, the loop input u and the
+    // stage outputs y1..y4 as weights of (s1, s2, s3, s4, x). Per sample the filter is then a
+    // product of this matrix with the state, whose chain of dependent operations is a quarter
+    // as long as the stage-by-stage form's.
+    double loopRows[2][5][5] {};
+    // The same rows as the samples loop reads them, left and right side by side: the next
+    // states s' = 2 y - s, and the output mix of u and y1..y4.
+    alignas(16) double stateRows[4][5][2] {};
+    alignas(16) double outputRow[5][2] {};
 
     // Raised by the type listener and by a new sample rate, on threads other than the audio
     // thread; the audio thread then recomputes the coefficients at its next control step.
