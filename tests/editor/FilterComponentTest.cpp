@@ -186,21 +186,26 @@ TEST_F(FilterComponentTest, TypeListOpensFromTheBoxAndAChoiceInASubmenuIsTaken)
     mouse.press(boxCentre);
     mouse.release(boxCentre);
     ASSERT_TRUE(pumpUntil([] { return menuWindows().size() == 1; }, 2000));
-    auto* root = menuWindows().front();
+    // The menus may close under the test (focus taken away): held safely, so that shows as a
+    // failure, not as a crash.
+    juce::Component::SafePointer<juce::Component> root(menuWindows().front());
     // LOW PASS, BAND PASS, HIGH PASS, separator, NOTCH, AllPass, separator, FORMANT, COMB.
     ASSERT_EQ(root->getNumChildComponents(), 9);
 
     pump(300); // the list ignores a release in its first quarter second
-    movePointerTo(root->getChildComponent(8)->getScreenBounds().getCentre());
+    ASSERT_TRUE(root != nullptr);
+    const auto combEntry = root->getChildComponent(8)->getScreenBounds();
+    movePointerTo(combEntry.getCentre());
     ASSERT_TRUE(pumpUntil([] { return menuWindows().size() == 2; }, 2000)) << "COMB opens its submenu";
-    auto* comb = menuWindows().back();
+    juce::Component::SafePointer<juce::Component> comb(menuWindows().back());
     ASSERT_EQ(comb->getNumChildComponents(), 2);
     const auto minus = comb->getChildComponent(1)->getScreenBounds().getCentre();
     // Along the submenu first, as a hand goes, so that the pointer never crosses another entry.
-    movePointerTo({ comb->getScreenX() + 4, root->getChildComponent(8)->getScreenBounds().getCentreY() });
+    movePointerTo({ comb->getScreenX() + 4, combEntry.getCentreY() });
     pump(100);
     movePointerTo(minus);
     pump(200);
+    ASSERT_TRUE(comb != nullptr);
     setRealButton(true);
     pump(100);
     setRealButton(false);

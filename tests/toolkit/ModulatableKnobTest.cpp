@@ -322,9 +322,10 @@ TEST_F(ModulatableKnobTest, ChoosingAMenuItemWithThePointerRunsItsAction)
     mouse.press(shownKnob.centre(), true);
     mouse.release(shownKnob.centre());
     ASSERT_TRUE(pumpUntil([] { return findMenuWindow() != nullptr; }, 2000));
+    pump(300); // the list ignores a release in its first quarter second
+    ASSERT_NE(findMenuWindow(), nullptr) << "the menu stays open while nothing is chosen";
     auto* clearItem = findMenuWindow()->getChildComponent(2);
     ASSERT_NE(clearItem, nullptr);
-    pump(300); // the list ignores a release in its first quarter second
     movePointerTo(clearItem->getScreenBounds().getCentre());
     pump(100);
     setRealButton(true);
