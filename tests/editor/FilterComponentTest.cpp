@@ -27,12 +27,14 @@ protected:
         shown = nullptr;
     }
 
-    void SetUp() override { shown->focus(); }
+    void SetUp() override { modknob::focusForMenus(*shown); }
 
     void TearDown() override
     {
         juce::PopupMenu::dismissAllActiveMenus();
         pumpUntil([] { return menuWindows().empty(); }, 1000);
+        // The real pointer goes back out of the way, where no later window opens a menu.
+        movePointerTo({ 1900, 1190 });
         editor().liftCurtain();
         PeerMouse(editor()).release({ 700, 700 });
         for (const auto* id : { "fil1_enabled", "fil2_enabled" })

@@ -30,13 +30,24 @@ void loadOnHostThread(QuorvaneAudioProcessor& processor, const juce::MemoryBlock
 class FilterComponentThreadTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { shown = std::make_unique<ShownEditor>(8); }
-    void TearDown() override { shown.reset(); }
+    static void SetUpTestSuite() { shown = std::make_unique<ShownEditor>(8); }
+    static void TearDownTestSuite()
+    {
+        shown.reset();
+    }
 
-    QuorvaneEditor& editor() { return *shown->editor; }
-    QuorvaneAudioProcessor& processor() { return *shown->processor; }
+    void TearDown() override
+    {
+        PeerMouse(editor()).release({ 700, 700 });
+        processor().modulationData.deleteModulation(ModSource::MSEG3, ModDestination::Filter1Drive);
+        filterTree(processor()).setProperty("fil1_type", 10, nullptr);
+        editor().refreshFromState();
+    }
 
-    std::unique_ptr<ShownEditor> shown;
+    static QuorvaneEditor& editor() { return *shown->editor; }
+    static QuorvaneAudioProcessor& processor() { return *shown->processor; }
+
+    static inline std::unique_ptr<ShownEditor> shown;
 };
 
 TEST_F(FilterComponentThreadTest, RefreshLeavesNothingBehindThatOverwritesALaterHostLoad)
@@ -47,7 +58,7 @@ TEST_F(FilterComponentThreadTest, RefreshLeavesNothingBehindThatOverwritesALater
     editor().refreshFromState();
     loadOnHostThread(processor(), hostState(220, 0.2f));
 
-    pumpUntil([this] { return panelOf(editor(), 1).combFreqKnob.isVisible(); }, 2000);
+    pumpUntil([] { return panelOf(editor(), 1).combFreqKnob.isVisible(); }, 2000);
     pump(200);
     EXPECT_EQ((int) filterTree(processor())["fil1_type"], 220);
     EXPECT_EQ(panelOf(editor(), 1).typeBox.getSelectedId(), 220);
@@ -94,7 +105,7 @@ TEST_F(FilterComponentThreadTest, HostLoadDuringAKnobDragWins)
 
 TEST_F(FilterComponentThreadTest, MenuChoiceAfterAHostLoadRemovedItsRoutingIsHarmless)
 {
-    shown->focus();
+    modknob::focusForMenus(*shown);
     auto& knob = panelOf(editor(), 1).driveKnob;
     processor().modulationData.createModulation(ModSource::MSEG1, ModDestination::Filter1Drive, 0.3f);
     knob.checkIsBeingModulated();
