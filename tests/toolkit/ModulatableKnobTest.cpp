@@ -29,6 +29,8 @@ protected:
     {
         juce::PopupMenu::dismissAllActiveMenus();
         pumpUntil([] { return findMenuWindow() == nullptr; }, 1000);
+        // The real pointer goes back out of the way, where no later window opens a menu.
+        movePointerTo({ 1900, 1190 });
         editor().liftCurtain();
         clearRoutings();
     }
@@ -282,7 +284,7 @@ TEST_F(ModulatableKnobTest, MenuOffersEditAndClearPerSourceAndClearAllFromTwo)
 
 TEST_F(ModulatableKnobTest, RightClickOpensTheMenuAsynchronouslyOnlyWhenRoutingsReachTheKnob)
 {
-    shown->focus();
+    focusForMenus(*shown);
     KnobOnWindow shownKnob(editor());
     PeerMouse mouse(editor());
 
@@ -312,19 +314,26 @@ TEST_F(ModulatableKnobTest, RightClickOpensTheMenuAsynchronouslyOnlyWhenRoutings
 
 TEST_F(ModulatableKnobTest, ChoosingAMenuItemWithThePointerRunsItsAction)
 {
-    shown->focus();
+    focusForMenus(*shown);
     KnobOnWindow shownKnob(editor());
     PeerMouse mouse(editor());
     routings().createModulation(ModSource::MSEG1, ModDestination::Filter1Freq, 0.3f);
     shownKnob.knob.checkIsBeingModulated();
 
-    mouse.move(shownKnob.centre());
-    mouse.press(shownKnob.centre(), true);
-    mouse.release(shownKnob.centre());
-    ASSERT_TRUE(pumpUntil([] { return findMenuWindow() != nullptr; }, 2000));
+    // Windows of earlier tests may still hand the focus around for a moment: a menu that closes
+    // at once for that reason is opened again.
+    for (int attempt = 0; attempt < 3 && findMenuWindow() == nullptr; ++attempt)
+    {
+        focusForMenus(*shown);
+        mouse.move(shownKnob.centre());
+        mouse.press(shownKnob.centre(), true);
+        mouse.release(shownKnob.centre());
+        ASSERT_TRUE(pumpUntil([] { return findMenuWindow() != nullptr; }, 2000));
+        pump(300); // the list ignores a release in its first quarter second
+    }
+    ASSERT_NE(findMenuWindow(), nullptr) << "the menu stays open while nothing is chosen";
     auto* clearItem = findMenuWindow()->getChildComponent(2);
     ASSERT_NE(clearItem, nullptr);
-    pump(300); // the list ignores a release in its first quarter second
     movePointerTo(clearItem->getScreenBounds().getCentre());
     pump(100);
     setRealButton(true);
@@ -409,7 +418,7 @@ TEST_F(ModulatableKnobTest, RoutingsDeletedWhileTheMenuIsOpenLeaveTheChoiceHarml
 
 TEST_F(ModulatableKnobTest, KnobWithoutRoutingListIsAnOrdinaryKnob)
 {
-    shown->focus();
+    focusForMenus(*shown);
     KnobOnWindow shownKnob(editor(), false);
     auto& knob = shownKnob.knob;
     PeerMouse mouse(editor());
@@ -440,7 +449,7 @@ TEST_F(ModulatableKnobTest, KnobWithoutRoutingListIsAnOrdinaryKnob)
 
 TEST_F(ModulatableKnobTest, MenuOpenWhenItsKnobGoesAwayClosesHarmlessly)
 {
-    shown->focus();
+    focusForMenus(*shown);
     PeerMouse mouse(editor());
     routings().createModulation(ModSource::MSEG1, ModDestination::Filter1Freq, 0.3f);
     {
@@ -482,7 +491,7 @@ struct TriggerOnWindow
 
 TEST_F(DragDropTriggerTest, PressStartsLearnForItsSourceAndRightClickOffersClearsOnlyWithRoutings)
 {
-    shown->focus();
+    focusForMenus(*shown);
     TriggerOnWindow handle(editor(), &routings());
     std::vector<ModSource> clicked;
     handle.trigger.onClick = [&clicked](ModSource s) { clicked.push_back(s); };

@@ -87,6 +87,14 @@ public:
     ModulatableKnob knob;
 };
 
+// The window brought to the front until its peer holds the keyboard focus: a popup menu of a
+// process whose windows have no focus closes at once.
+inline void focusForMenus(ShownEditor& shown)
+{
+    shown.focus();
+    pumpUntil([&shown] { return shown.editor->getPeer()->isFocused(); }, 2000);
+}
+
 // The routing list as the host would store it now, read back from the host state.
 inline nlohmann::json routingsInHostState(QuorvaneAudioProcessor& processor)
 {
