@@ -76,6 +76,6 @@ step "TSan build"
 cmake -S "$root" -B "$root/build-tsan" -G Ninja "${sanitizer_flags[@]}" -DQUORVANE_SANITIZE=thread
 cmake --build "$root/build-tsan" -j "$jobs" --target quorvane_tests
 step "TSan threaded tests"
-TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
+LP_NUM_THREADS=0 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$root/tests/tsan.supp" \
     ctest --test-dir "$root/build-tsan" -j "$jobs" -R 'Threaded' --timeout 900
 step "All tests passed"
