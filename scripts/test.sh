@@ -77,5 +77,5 @@ cmake -S "$root" -B "$root/build-tsan" -G Ninja "${sanitizer_flags[@]}" -DQUORVA
 cmake --build "$root/build-tsan" -j "$jobs" --target quorvane_tests
 step "TSan threaded tests"
 LP_NUM_THREADS=0 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$root/tests/tsan.supp" \
-    ctest --test-dir "$root/build-tsan" -j "$jobs" -R 'Threaded' --timeout 900
+    ctest --test-dir "$root/build-tsan" -j "$jobs" -R 'Thread' --timeout 900
 step "All tests passed"
