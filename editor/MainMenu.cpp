@@ -108,7 +108,7 @@ void MainMenu::handleResult(int result) const
     {
         nlohmann::json document;
         processor.apvtsToJson(document);
-        JsonFileSaver::getInstance().saveWithFileChooser(document);
+        JsonFileSaver::getInstance().saveWithFileChooser(document, &processor);
         break;
     }
     case layoutHelper:
