@@ -99,10 +99,13 @@ juce::Component* openListAt(Box& box, int x)
 // and the buttons as the X server reports them, not only the events it is sent.
 void chooseItem(juce::Component& menu, int index)
 {
-    auto* item = menu.getChildComponent(index);
-    ASSERT_NE(item, nullptr);
+    juce::Component::SafePointer<juce::Component> item(menu.getChildComponent(index));
+    ASSERT_NE(item.getComponent(), nullptr);
     // The list ignores a release in its first quarter second (that of the press that opened it).
     pump(300);
+    // A list closes by itself when another window takes the focus meanwhile: that fails the
+    // test instead of crashing it.
+    ASSERT_NE(item.getComponent(), nullptr) << "the list closed before its item was chosen";
     movePointerTo(item->getScreenBounds().getCentre());
     pump(100);
     setRealButton(true);
