@@ -22,6 +22,7 @@ ModulationData::ModulationData(ModMatrix* matrix) : modMatrix(matrix) {}
 
 const nlohmann::json* ModulationData::findFirst(ModSource src, ModDestination dst) const
 {
+    const juce::ScopedLock routingsScope(routingsLock);
     for (const auto& routing : routings)
         if (matches(routing, src, dst))
             return &routing;
@@ -43,6 +44,7 @@ nlohmann::json ModulationData::makeRouting(ModSource src, ModDestination dst, fl
 
 void ModulationData::createModulation(ModSource src, ModDestination dst, float amount)
 {
+    const juce::ScopedLock routingsScope(routingsLock);
     routings.push_back(makeRouting(src, dst, amount));
     auto row = modMatrix->makeRow(src, dst, amount);
     {
@@ -55,6 +57,7 @@ void ModulationData::createModulation(ModSource src, ModDestination dst, float a
 
 void ModulationData::createOrEditModulation(ModSource src, ModDestination dst, float amount)
 {
+    const juce::ScopedLock routingsScope(routingsLock);
     if (! hasModulation(src, dst))
     {
         createModulation(src, dst, amount);
@@ -76,6 +79,7 @@ void ModulationData::createOrEditModulation(ModSource src, ModDestination dst, f
 
 void ModulationData::deleteModulation(ModSource src, ModDestination dst)
 {
+    const juce::ScopedLock routingsScope(routingsLock);
     for (auto it = routings.begin(); it != routings.end(); ++it)
     {
         if (! matches(*it, src, dst))
@@ -101,6 +105,7 @@ bool ModulationData::hasModulation(ModSource src, ModDestination dst) const
 
 bool ModulationData::hasModulationWithSource(ModSource src) const
 {
+    const juce::ScopedLock routingsScope(routingsLock);
     for (const auto& routing : routings)
         if (idEquals(routing["src"], (int32_t) src))
             return true;
@@ -109,6 +114,7 @@ bool ModulationData::hasModulationWithSource(ModSource src) const
 
 float ModulationData::getModulationAmount(ModSource src, ModDestination dst) const
 {
+    const juce::ScopedLock routingsScope(routingsLock);
     if (const auto* routing = findFirst(src, dst))
         return (float) (*routing)["amount"].get<double>();
     return 0.0f;
@@ -116,6 +122,7 @@ float ModulationData::getModulationAmount(ModSource src, ModDestination dst) con
 
 std::vector<ModSource> ModulationData::getModulationSourcesForDestination(ModDestination dst) const
 {
+    const juce::ScopedLock routingsScope(routingsLock);
     std::vector<ModSource> sources;
     for (const auto& routing : routings)
         if (idEquals(routing["dst"], (int32_t) dst))
@@ -125,6 +132,7 @@ std::vector<ModSource> ModulationData::getModulationSourcesForDestination(ModDes
 
 std::vector<ModDestination> ModulationData::getModulationDestinationsForSource(ModSource src) const
 {
+    const juce::ScopedLock routingsScope(routingsLock);
     std::vector<ModDestination> destinations;
     for (const auto& routing : routings)
         if (idEquals(routing["src"], (int32_t) src))

@@ -34,6 +34,9 @@ public:
     void refreshInUseFlags();
     void repaintTriggers();
 
+    // The message thread edits and reads the list while a host thread may replace it with a
+    // loaded state: every access holds this lock (never the audio thread, which reads the rows).
+    mutable juce::CriticalSection routingsLock;
     nlohmann::json routings = nlohmann::json::array();
     ModMatrix* modMatrix = nullptr;
     TreeListenerNonParam miscListener;

@@ -272,7 +272,10 @@ void PresetDocument::write(json& document)
     nonAudio["string"]["preset_date"] = juce::Time::getCurrentTime().formatted("%Y-%m-%d %H:%M").toStdString();
     document["non_audio"] = std::move(nonAudio);
 
-    document["modulation"] = processor.modulationData.routings;
+    {
+        const juce::ScopedLock routingsScope(processor.modulationData.routingsLock);
+        document["modulation"] = processor.modulationData.routings;
+    }
 
     auto curves = json::array();
     for (auto& curve : processor.msegData)
@@ -478,12 +481,17 @@ void PresetDocument::apply(Plan& plan)
 
     // The whole routing list changes at once: the audio thread sees either the old rows or the
     // new ones, and the lock is held only for the swap.
-    processor.modulationData.routings = std::move(plan.routings);
     {
-        const juce::SpinLock::ScopedLockType lock(processor.modMatrix.matrixLock);
-        processor.modMatrix.matrixRows.swap(plan.rows);
+        // The list and the rows change together, so an edit from the window never lands between
+        // them and puts them out of step.
+        const juce::ScopedLock routingsScope(processor.modulationData.routingsLock);
+        processor.modulationData.routings = std::move(plan.routings);
+        {
+            const juce::SpinLock::ScopedLockType lock(processor.modMatrix.matrixLock);
+            processor.modMatrix.matrixRows.swap(plan.rows);
+        }
+        processor.modulationData.refreshInUseFlags();
     }
-    processor.modulationData.refreshInUseFlags();
 
     onMessageThread(
         [this, alive = alive]
