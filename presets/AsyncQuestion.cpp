@@ -1,4 +1,5 @@
 #include "presets/AsyncQuestion.h"
+#include "toolkit/Helpers.h"
 
 namespace kvn
 {
@@ -9,17 +10,7 @@ AsyncQuestion::~AsyncQuestion()
 
 void AsyncQuestion::ask(const juce::String& title, const juce::String& message, std::function<void(bool)> answer)
 {
-    juce::AlertWindow::showAsync(juce::MessageBoxOptions()
-                                     .withIconType(juce::MessageBoxIconType::WarningIcon)
-                                     .withTitle(title)
-                                     .withMessage(message)
-                                     .withButton("OK")
-                                     .withButton("Cancel"),
-                                 [answer = std::move(answer)](int result)
-                                 {
-                                     if (answer)
-                                         answer(result == 1);
-                                 });
+    Helpers::askOkCancelAsync(title, message, std::move(answer));
     watchNewestAlert();
 }
 

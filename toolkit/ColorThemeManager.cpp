@@ -33,17 +33,6 @@ bool readChannel(const nlohmann::json& value, juce::uint8& channel)
 
     return true;
 }
-
-void showAsyncAlert(const juce::String& title, const juce::String& message, std::function<void(bool)> answer)
-{
-    juce::AlertWindow::showAsync(juce::MessageBoxOptions()
-                                     .withIconType(juce::MessageBoxIconType::WarningIcon)
-                                     .withTitle(title)
-                                     .withMessage(message)
-                                     .withButton("OK")
-                                     .withButton("Cancel"),
-                                 [answer = std::move(answer)](int result) { answer(result == 1); });
-}
 } // namespace
 
 ColorThemeManager& ColorThemeManager::getInstance()
@@ -52,7 +41,7 @@ ColorThemeManager& ColorThemeManager::getInstance()
     return instance;
 }
 
-ColorThemeManager::ColorThemeManager() : askUser(showAsyncAlert)
+ColorThemeManager::ColorThemeManager() : askUser(Helpers::askOkCancelAsync)
 {
     loadFromBinaryData(BinaryData::default_theme_json, static_cast<size_t>(BinaryData::default_theme_jsonSize));
 }
@@ -160,6 +149,6 @@ void ColorThemeManager::changeListenerCallback(juce::ChangeBroadcaster* source)
 
 void ColorThemeManager::setAskUser(AskUser ask)
 {
-    askUser = ask ? std::move(ask) : AskUser(showAsyncAlert);
+    askUser = ask ? std::move(ask) : AskUser(Helpers::askOkCancelAsync);
 }
 } // namespace kvn

@@ -1,4 +1,5 @@
 #include "toolkit/Helpers.h"
+#include <juce_gui_basics/juce_gui_basics.h>
 
 #include <BinaryData.h>
 #include <climits>
@@ -42,5 +43,20 @@ nlohmann::json parseJsonResource(const void* data, size_t size)
 
     const auto text = juce::String::createStringFromData(data, static_cast<int>(size));
     return nlohmann::json::parse(text.toStdString());
+}
+
+void askOkCancelAsync(const juce::String& title, const juce::String& message, std::function<void(bool)> answer)
+{
+    juce::AlertWindow::showAsync(juce::MessageBoxOptions()
+                                     .withIconType(juce::MessageBoxIconType::WarningIcon)
+                                     .withTitle(title)
+                                     .withMessage(message)
+                                     .withButton("OK")
+                                     .withButton("Cancel"),
+                                 [answer = std::move(answer)](int result)
+                                 {
+                                     if (answer)
+                                         answer(result == 1);
+                                 });
 }
 } // namespace Helpers

@@ -3,6 +3,7 @@
 #include <juce_graphics/juce_graphics.h>
 #include <nlohmann/json.hpp>
 #include <cstddef>
+#include <functional>
 
 namespace Helpers
 {
@@ -17,4 +18,7 @@ juce::Font getVavAzuroFont();
 // Parses an embedded JSON text (a UTF-8 or UTF-16 byte-order mark selects that form, otherwise
 // UTF-8). Malformed text throws the JSON library's parse error.
 nlohmann::json parseJsonResource(const void* data, size_t size);
+
+// Asks an OK/Cancel warning question without blocking; answer gets true for OK. Message thread.
+void askOkCancelAsync(const juce::String& title, const juce::String& message, std::function<void(bool)> answer);
 } // namespace Helpers
