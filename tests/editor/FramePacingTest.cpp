@@ -19,13 +19,14 @@ int framesInASecond(QuorvaneEditor& editor)
     return framesOf(editor) - before;
 }
 
-// Waits until the window has rendered what changed and stopped rendering.
-void settle(QuorvaneEditor& editor)
+// Waits until the window has rendered more than `since` frames and then stopped rendering: a
+// loaded machine may take a while for the frame a change asks for.
+void settle(QuorvaneEditor& editor, int since = 0)
 {
     pumpUntil([&] {
         const int frames = framesOf(editor);
         pump(150);
-        return frames > 0 && framesOf(editor) == frames;
+        return frames > since && framesOf(editor) == frames;
     }, 5000);
 }
 
@@ -141,8 +142,9 @@ TEST(FramePacing, ScreenShowsWhatContinuousRepaintingWouldShow)
     for (const auto& change : changes)
     {
         SCOPED_TRACE(change.what);
+        const int framesBefore = framesOf(editor);
         change.apply();
-        settle(editor);
+        settle(editor, framesBefore);
         pump(100);
         const auto paced = screenOf(editor);
         EXPECT_FALSE(samePicture(paced, previous)) << "the change shows";

@@ -43,10 +43,7 @@ public:
         editor->setVisible(true);
         editor->toFront(true);
         pumpUntil([this] { return editor->isShowing() && editor->getPeer() != nullptr; }, 2000);
-        // In front with the keyboard focus, as a window the user clicked into.
-        editor->toFront(true);
-        editor->getPeer()->grabFocus();
-        pumpUntil([] { return juce::Process::isForegroundProcess(); }, 2000);
+        bringToFront(*editor, [] { return juce::Process::isForegroundProcess(); });
     }
 
     void close()

@@ -66,36 +66,4 @@ inline juce::Component* openMainMenu(QuorvaneEditor& editor)
     return findMenuWindow();
 }
 
-inline void closeMenus()
-{
-    juce::PopupMenu::dismissAllActiveMenus();
-    pumpUntil([] { return findMenuWindow() == nullptr; }, 1000);
-}
-
-// Opens a menu with open() and picks its row at index with the real pointer and button, as a
-// user does: popup menus follow the pointer and buttons the X server reports. A menu closes by
-// itself when another window of the shared display takes the focus; it is then opened again.
-// Says whether the row was picked.
-inline bool pickMenuRow(const std::function<juce::Component*()>& open, int index)
-{
-    for (int attempt = 0; attempt < 3; ++attempt)
-    {
-        const juce::Component::SafePointer<juce::Component> menu(open());
-        // The menu ignores a release in its first quarter second (that of the press that opened it).
-        pump(300);
-        if (menu == nullptr || menu->getChildComponent(index) == nullptr)
-        {
-            closeMenus();
-            continue;
-        }
-        movePointerTo(menu->getChildComponent(index)->getScreenBounds().getCentre());
-        pump(100);
-        if (menu == nullptr)
-            continue;
-        setRealButton(true);
-        pump(100);
-        setRealButton(false);
-        return true;
-    }
-    return false;
-}} // namespace kvn::test::topbar
+} // namespace kvn::test::topbar

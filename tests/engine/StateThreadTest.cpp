@@ -1,4 +1,5 @@
 #include "PresetDocumentFixture.h"
+#include "toolkit/DisplayLock.h"
 #include <atomic>
 #include <cstdlib>
 #include <functional>
@@ -54,7 +55,7 @@ struct RepaintProbe : juce::Component
 
 // JUCE inside a plug-in leaves X errors to the host and relies on the window-manager atoms every
 // desktop has; on a bare X server (an Xvfb without a window manager) showing a window would end
-// the process. The test script interns the atoms; xlsatoms tells whether they exist.
+// the process. The window manager the test script starts has them; xlsatoms tells whether they exist.
 bool displayCanShowWindows()
 {
     if (std::getenv("DISPLAY") == nullptr)
@@ -170,6 +171,7 @@ TEST(ThreadedState, VersionAlertIsShownAsynchronouslyOnTheMessageThread)
     if (! displayCanShowWindows())
         GTEST_SKIP() << "needs a display with window-manager atoms, and xlsatoms";
 
+    const kvn::test::DisplayLock display;
     QuorvaneAudioProcessor processor;
     auto newer = customDocument();
     newer["version"] = { { "major", 2 }, { "minor", 1 }, { "patch", 4 }, { "preset_version", 2 } };

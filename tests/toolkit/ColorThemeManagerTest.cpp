@@ -1,3 +1,4 @@
+#include "DisplayLock.h"
 #include "QuietX11Errors.h"
 #include "toolkit/ColorThemeManager.h"
 #include <BinaryData.h>
@@ -277,6 +278,7 @@ TEST_F(ColourTheme, DefaultQuestionIsAnAsynchronousAlert)
 
     // The real question: JUCE's alert window, shown without a modal loop; the lookup returns at
     // once with the fallback colour.
+    const kvn::test::DisplayLock display;
     quietX11Errors();
     manager().setAskUser(nullptr);
     auto& modal = *juce::ModalComponentManager::getInstance();

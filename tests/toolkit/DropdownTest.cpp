@@ -90,32 +90,25 @@ juce::Component* openListAt(Box& box, int x)
 {
     click(*box.getTopLevelComponent(), box.getBounds().getTopLeft() + juce::Point<int>(x, 10));
     if (findMenuWindow() != nullptr)
+    {
+        ADD_FAILURE() << "the list opened before the click returned";
         return nullptr;
+    }
     pumpUntil([] { return findMenuWindow() != nullptr; }, 2000);
     return findMenuWindow();
 }
 
-// Picks the item at index with the real pointer and button: a popup list follows the pointer
-// and the buttons as the X server reports them, not only the events it is sent.
-void chooseItem(juce::Component& menu, int index)
+// Every item of an open list is 32 pixels high: JUCE's plain item is 22, and the window is at
+// zoom 12 (x 1.47) while the settings say 8.
+void expectItemsAtTheWindowsZoom(juce::Component& menu, int items)
 {
-    juce::Component::SafePointer<juce::Component> item(menu.getChildComponent(index));
-    ASSERT_NE(item.getComponent(), nullptr);
-    // The list ignores a release in its first quarter second (that of the press that opened it).
-    pump(300);
-    // A list closes by itself when another window takes the focus meanwhile: that fails the
-    // test instead of crashing it.
-    ASSERT_NE(item.getComponent(), nullptr) << "the list closed before its item was chosen";
-    movePointerTo(item->getScreenBounds().getCentre());
-    pump(100);
-    setRealButton(true);
-    pump(100);
-    setRealButton(false);
+    EXPECT_EQ(menu.getNumChildComponents(), items);
+    for (auto* item : menu.getChildren())
+        EXPECT_EQ(item->getHeight(), 32);
 }
 
 TEST_F(DropdownTest, MiddleOfTheStepperOpensTheListAsynchronouslyAtTheWindowsZoom)
 {
-    shown->focus();
     LeftRightDropdown box(editor(), apvts(), "Mode: ");
     box.wrapAround = 1;
     for (const int id : { 1, 2, 3 })
@@ -125,36 +118,41 @@ TEST_F(DropdownTest, MiddleOfTheStepperOpensTheListAsynchronouslyAtTheWindowsZoo
     place(box);
 
     // x = 80 is still the middle of a 100 x 20 box (the right chevron starts after 80).
-    auto* menu = openListAt(box, 80);
-    ASSERT_NE(menu, nullptr) << "the list opens after the click returned";
-    EXPECT_EQ(box.getSelectedId(), 1);
-
-    // JUCE's plain item is 22 pixels high; the window is at zoom 12 (x 1.47), the settings at 8.
-    ASSERT_EQ(menu->getNumChildComponents(), 3);
-    for (auto* item : menu->getChildren())
-        EXPECT_EQ(item->getHeight(), 32);
-
-    chooseItem(*menu, 2);
+    const bool picked = pickMenuRow(
+        [&]() -> juce::Component* {
+            shown->focus();
+            auto* menu = openListAt(box, 80);
+            if (menu != nullptr)
+            {
+                EXPECT_EQ(box.getSelectedId(), 1);
+                expectItemsAtTheWindowsZoom(*menu, 3);
+            }
+            return menu;
+        },
+        2);
+    ASSERT_TRUE(picked) << "the list opens after the click returned";
     EXPECT_TRUE(pumpUntil([&box] { return box.getSelectedId() == 3; }, 2000));
     EXPECT_TRUE(pumpUntil([] { return findMenuWindow() == nullptr; }, 2000));
 }
 
 TEST_F(DropdownTest, FilterTypeBoxOpensItsListAsynchronouslyAtTheWindowsZoom)
 {
-    shown->focus();
     ColorThemeDropDown box(editor(), apvts());
     box.addItemAndMapIt("Ladder", 10);
     box.addItemAndMapIt("Formant", 200);
     box.setSelectedId(10, juce::dontSendNotification);
     place(box);
 
-    auto* menu = openListAt(box, 50);
-    ASSERT_NE(menu, nullptr) << "the list opens after the click returned";
-    ASSERT_EQ(menu->getNumChildComponents(), 2);
-    for (auto* item : menu->getChildren())
-        EXPECT_EQ(item->getHeight(), 32);
-
-    chooseItem(*menu, 1);
+    const bool picked = pickMenuRow(
+        [&]() -> juce::Component* {
+            shown->focus();
+            auto* menu = openListAt(box, 50);
+            if (menu != nullptr)
+                expectItemsAtTheWindowsZoom(*menu, 2);
+            return menu;
+        },
+        1);
+    ASSERT_TRUE(picked) << "the list opens after the click returned";
     EXPECT_TRUE(pumpUntil([&box] { return box.getSelectedId() == 200; }, 2000));
 }
 

@@ -296,12 +296,17 @@ TEST_F(ModulatableKnobTest, RightClickOpensTheMenuAsynchronouslyOnlyWhenRoutings
             routings().createModulation(ModSource::MSEG1, ModDestination::Filter1Freq, 0.3f);
         const double valueBefore = shownKnob.knob.getValue();
 
-        mouse.move(shownKnob.centre());
-        mouse.press(shownKnob.centre(), true);
-        mouse.dragTo(shownKnob.centre() - juce::Point<int>(0, 40));
-        mouse.release(shownKnob.centre() - juce::Point<int>(0, 40));
-        EXPECT_EQ(pumpUntil([] { return findMenuWindow() != nullptr; }, routed ? 2000 : 300), routed);
-        if (routed)
+        const bool menuShown = menuComesAfter(
+            *shown,
+            [&] {
+                mouse.move(shownKnob.centre());
+                mouse.press(shownKnob.centre(), true);
+                mouse.dragTo(shownKnob.centre() - juce::Point<int>(0, 40));
+                mouse.release(shownKnob.centre() - juce::Point<int>(0, 40));
+            },
+            routed);
+        EXPECT_EQ(menuShown, routed);
+        if (menuShown)
         {
             EXPECT_EQ(findMenuWindow()->getNumChildComponents(), 3);
             EXPECT_EQ(shownKnob.knob.getValue(), valueBefore) << "the press that opened the menu turns nothing";
@@ -320,25 +325,13 @@ TEST_F(ModulatableKnobTest, ChoosingAMenuItemWithThePointerRunsItsAction)
     routings().createModulation(ModSource::MSEG1, ModDestination::Filter1Freq, 0.3f);
     shownKnob.knob.checkIsBeingModulated();
 
-    // Windows of earlier tests may still hand the focus around for a moment: a menu that closes
-    // at once for that reason is opened again.
-    for (int attempt = 0; attempt < 3 && findMenuWindow() == nullptr; ++attempt)
-    {
-        focusForMenus(*shown);
+    const auto rightClick = [&] {
         mouse.move(shownKnob.centre());
         mouse.press(shownKnob.centre(), true);
         mouse.release(shownKnob.centre());
-        ASSERT_TRUE(pumpUntil([] { return findMenuWindow() != nullptr; }, 2000));
-        pump(300); // the list ignores a release in its first quarter second
-    }
-    ASSERT_NE(findMenuWindow(), nullptr) << "the menu stays open while nothing is chosen";
-    auto* clearItem = findMenuWindow()->getChildComponent(2);
-    ASSERT_NE(clearItem, nullptr);
-    movePointerTo(clearItem->getScreenBounds().getCentre());
-    pump(100);
-    setRealButton(true);
-    pump(100);
-    setRealButton(false);
+    };
+    ASSERT_TRUE(pickMenuRow([&] { return menuComesAfter(*shown, rightClick, true) ? findMenuWindow() : nullptr; }, 2))
+        << "the menu stays open while nothing is chosen";
 
     EXPECT_TRUE(pumpUntil([] { return routings().routings.empty(); }, 2000));
     EXPECT_FALSE(shownKnob.knob.isTimerRunning());
@@ -454,10 +447,14 @@ TEST_F(ModulatableKnobTest, MenuOpenWhenItsKnobGoesAwayClosesHarmlessly)
     routings().createModulation(ModSource::MSEG1, ModDestination::Filter1Freq, 0.3f);
     {
         KnobOnWindow shownKnob(editor());
-        mouse.move(shownKnob.centre());
-        mouse.press(shownKnob.centre(), true);
-        mouse.release(shownKnob.centre());
-        ASSERT_TRUE(pumpUntil([] { return findMenuWindow() != nullptr; }, 2000));
+        ASSERT_TRUE(menuComesAfter(
+            *shown,
+            [&] {
+                mouse.move(shownKnob.centre());
+                mouse.press(shownKnob.centre(), true);
+                mouse.release(shownKnob.centre());
+            },
+            true));
     }
     juce::PopupMenu::dismissAllActiveMenus();
     EXPECT_TRUE(pumpUntil([] { return findMenuWindow() == nullptr; }, 2000));
@@ -506,9 +503,11 @@ TEST_F(DragDropTriggerTest, PressStartsLearnForItsSourceAndRightClickOffersClear
     {
         if (routed)
             routings().createModulation(ModSource::MSEG2, ModDestination::Filter2Pan, 0.3f);
-        mouse.press(handle.centre(), true);
-        mouse.release(handle.centre());
-        EXPECT_EQ(pumpUntil([] { return findMenuWindow() != nullptr; }, routed ? 2000 : 300), routed);
+        const auto rightClick = [&] {
+            mouse.press(handle.centre(), true);
+            mouse.release(handle.centre());
+        };
+        EXPECT_EQ(menuComesAfter(*shown, rightClick, routed), routed);
         juce::PopupMenu::dismissAllActiveMenus();
         pumpUntil([] { return findMenuWindow() == nullptr; }, 1000);
     }

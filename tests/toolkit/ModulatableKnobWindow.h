@@ -91,8 +91,23 @@ public:
 // process whose windows have no focus closes at once.
 inline void focusForMenus(ShownEditor& shown)
 {
-    shown.focus();
-    pumpUntil([&shown] { return shown.editor->getPeer()->isFocused(); }, 2000);
+    EXPECT_TRUE(shown.focus()) << "the window never got the keyboard focus";
+}
+
+// Whether a popup menu shows after a gesture through the window. A menu that closes before it is
+// seen (the focus left the process for a moment) is asked for again, up to five times when one is
+// expected; when none is expected, a third of a second shows that none comes.
+inline bool menuComesAfter(ShownEditor& shown, const std::function<void()>& gesture, bool expected)
+{
+    for (int attempt = 0; attempt < (expected ? 5 : 1); ++attempt)
+    {
+        closeMenus();
+        focusForMenus(shown);
+        gesture();
+        if (pumpUntil([] { return findMenuWindow() != nullptr; }, expected ? 2000 : 300))
+            return true;
+    }
+    return false;
 }
 
 // The routing list as the host would store it now, read back from the host state.

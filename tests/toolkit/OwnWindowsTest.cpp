@@ -29,12 +29,14 @@ inline void clickIn(juce::Component& window, juce::Component& child)
 }
 
 // A click on a window's close button. The title bar's buttons work only while their window is
-// the active one, which a user's click into it makes it first (the window manager focuses it).
-inline void clickCloseButton(juce::DocumentWindow& window)
+// the active one, which a user's click into it makes it first (the window manager focuses it);
+// says whether the window became active so that the click could be made.
+inline bool clickCloseButton(juce::DocumentWindow& window)
 {
-    window.toFront(true);
-    pumpUntil([&] { return window.isActiveWindow() && window.getCloseButton()->isEnabled(); }, 2000);
+    if (!bringToFront(window, [&] { return window.isActiveWindow() && window.getCloseButton()->isEnabled(); }))
+        return false;
     clickIn(window, *window.getCloseButton());
+    return true;
 }
 
 // One shown editor for the suite at zoom 8; each test leaves it at zoom 8 with no window open.
@@ -175,7 +177,7 @@ TEST_F(OwnWindowsTest, EachWindowClosedByItsOwnButtonGoesOnceTheClickIsHandled)
         EXPECT_EQ(window->getMaximiseButton(), nullptr) << c.name;
 
         // The press and release go to the title bar's own button, through the window's peer.
-        clickCloseButton(*window);
+        ASSERT_TRUE(clickCloseButton(*window)) << c.name << ": never became the active window";
         EXPECT_FALSE(window->isVisible()) << c.name;
         EXPECT_EQ(c.window(), window) << c.name << ": still there while its click runs";
         EXPECT_TRUE(pumpUntil([&] { return c.window() == nullptr; }, 2000)) << c.name;
@@ -184,7 +186,7 @@ TEST_F(OwnWindowsTest, EachWindowClosedByItsOwnButtonGoesOnceTheClickIsHandled)
     // A window replaced before its deferred close runs: the new one stays.
     editor().openAboutSection();
     pump(20);
-    clickCloseButton(*editor().aboutSectionWindow);
+    ASSERT_TRUE(clickCloseButton(*editor().aboutSectionWindow));
     editor().openAboutSection();
     pump(50);
     ASSERT_NE(editor().aboutSectionWindow, nullptr);

@@ -3,6 +3,7 @@
 #include "editor/PluginEditor.h"
 #include "engine/PluginProcessor.h"
 #include "toolkit/ConfigFileManager.h"
+#include "toolkit/DisplayLock.h"
 #include "toolkit/QuietX11Errors.h"
 #include "toolkit/TemporaryHome.h"
 #include "toolkit/XScreen.h"
@@ -64,6 +65,22 @@ inline void click(juce::Component& window, juce::Point<int> position)
     sendMouse(window, position, false);
 }
 
+// Brings a top-level window to the front with the keyboard focus, as a window the user clicks
+// into, until active() holds. A window manager ignores a request for a window it has not taken
+// over yet, and another program on the display may take the focus meanwhile, so the request is
+// repeated; says whether active() came to hold within about ten seconds.
+inline bool bringToFront(juce::Component& window, const std::function<bool()>& active)
+{
+    for (int attempt = 0; attempt < 50 && !active(); ++attempt)
+    {
+        window.toFront(true);
+        if (auto* peer = window.getPeer())
+            peer->grabFocus();
+        pumpUntil(active, 200);
+    }
+    return active();
+}
+
 // The popup menu window on the desktop, if one is open.
 inline juce::Component* findMenuWindow()
 {
@@ -74,21 +91,40 @@ inline juce::Component* findMenuWindow()
     return nullptr;
 }
 
-// Held by every shown window of a test: test processes that share the display take turns, so
-// no other window covers what a test reads of the screen, takes the focus a popup menu needs
-// or takes a real click meant for this window.
-class DisplayLock
+inline void closeMenus()
 {
-public:
-    DisplayLock() : lock("quorvane_display_" + juce::SystemStats::getEnvironmentVariable("DISPLAY", "none"))
-    {
-        lock.enter();
-    }
-    ~DisplayLock() { lock.exit(); }
+    juce::PopupMenu::dismissAllActiveMenus();
+    pumpUntil([] { return findMenuWindow() == nullptr; }, 1000);
+}
 
-private:
-    juce::InterProcessLock lock;
-};
+// Opens a menu with open() and picks its row at index with the real pointer and button, as a
+// user does: popup menus follow the pointer and buttons the X server reports. A menu closes by
+// itself when the focus leaves its process for a moment (another window of the shared display,
+// the window manager handing the focus on under load); it is then opened again. Says whether
+// the row was picked.
+inline bool pickMenuRow(const std::function<juce::Component*()>& open, int index)
+{
+    for (int attempt = 0; attempt < 5; ++attempt)
+    {
+        const juce::Component::SafePointer<juce::Component> menu(open());
+        // The menu ignores a release in its first quarter second (that of the press that opened it).
+        pump(300);
+        if (menu == nullptr || menu->getChildComponent(index) == nullptr)
+        {
+            closeMenus();
+            continue;
+        }
+        movePointerTo(menu->getChildComponent(index)->getScreenBounds().getCentre());
+        pump(100);
+        if (menu == nullptr)
+            continue;
+        setRealButton(true);
+        pump(100);
+        setRealButton(false);
+        return true;
+    }
+    return false;
+}
 
 // A real processor with its editor shown on the desktop as a host shows it, at a given zoom,
 // without the guided tour (settings in a temporary home). It holds the display while it lives.
@@ -114,11 +150,11 @@ public:
 
     // Brings the window to the front with the keyboard focus, as a window the user clicks into:
     // popup menus close at once while the process is not the active application.
-    void focus()
+    bool focus()
     {
-        editor->toFront(true);
-        editor->getPeer()->grabFocus();
-        pumpUntil([] { return juce::Process::isForegroundProcess(); }, 2000);
+        return bringToFront(*editor, [this] {
+            return juce::Process::isForegroundProcess() && editor->getPeer() != nullptr && editor->getPeer()->isFocused();
+        });
     }
 
     ~ShownEditor()
