@@ -1,6 +1,7 @@
 #include "engine/PresetDocument.h"
 
 #include "editor/PluginEditor.h"
+#include "engine/MessageThreadWork.h"
 #include "engine/PluginProcessor.h"
 #include <cmath>
 #include <cstdint>
@@ -241,34 +242,41 @@ void PresetDocument::write(json& document)
                             { "patch", versionPatch },
                             { "preset_version", presetVersion } };
 
-    // The copy first flushes the parameters into their nodes, so it holds their current values
-    // even when the message thread has not run since they changed.
-    const auto state = processor.apvts.copyState();
-
     auto parameters = json::object();
-    for (const auto& child : state)
-        if (child.hasType(parameterNode))
-            parameters[child.getProperty(parameterId).toString().toStdString()] =
-                static_cast<double>(child.getProperty(parameterValue));
-    document["audio_params"] = std::move(parameters);
-
     auto nonAudio = json::object();
-    for (int group = 0; group < 3; ++group)
+    const auto readTrees = [&]
     {
-        const auto tree = state.getChildWithName(groupNames[group]);
-        auto entries = json::object();
-        for (int i = 0; i < tree.getNumProperties(); ++i)
+        // The copy first flushes the parameters into their nodes, so it holds their current
+        // values even when the message thread has not run since they changed.
+        const auto state = processor.apvts.copyState();
+
+        for (const auto& child : state)
+            if (child.hasType(parameterNode))
+                parameters[child.getProperty(parameterId).toString().toStdString()] =
+                    static_cast<double>(child.getProperty(parameterValue));
+
+        for (int group = 0; group < 3; ++group)
         {
-            const auto name = tree.getPropertyName(i);
-            const auto& value = tree.getProperty(name);
-            auto& entry = entries[name.toString().toStdString()];
-            if (group == stringGroup)
-                entry = value.toString().toStdString();
-            else
-                entry = static_cast<double>(static_cast<float>(value));
+            const auto tree = state.getChildWithName(groupNames[group]);
+            auto entries = json::object();
+            for (int i = 0; i < tree.getNumProperties(); ++i)
+            {
+                const auto name = tree.getPropertyName(i);
+                const auto& value = tree.getProperty(name);
+                auto& entry = entries[name.toString().toStdString()];
+                if (group == stringGroup)
+                    entry = value.toString().toStdString();
+                else
+                    entry = static_cast<double>(static_cast<float>(value));
+            }
+            nonAudio[groupNames[group]] = std::move(entries);
         }
-        nonAudio[groupNames[group]] = std::move(entries);
-    }
+    };
+    // The message thread writes the trees, so it reads them too; a host asking on a thread of its
+    // own reads them itself only when the message thread does not come in time.
+    if (! runOnMessageThread(readTrees, messageThreadWaitMs, LateWork::dropped))
+        readTrees();
+    document["audio_params"] = std::move(parameters);
     nonAudio["string"]["preset_date"] = juce::Time::getCurrentTime().formatted("%Y-%m-%d %H:%M").toStdString();
     document["non_audio"] = std::move(nonAudio);
 
@@ -466,8 +474,17 @@ void PresetDocument::apply(Plan& plan)
     for (const auto& [parameter, value] : plan.parameters)
         parameter->setValueNotifyingHost(value);
 
-    for (auto& setting : plan.settings)
-        setting.tree.setProperty(setting.property, setting.value, nullptr);
+    // The trees belong to the message thread, and their listeners (the engine's copies for the
+    // audio thread among them) run there. A late hand-over still lands, before the refresh below.
+    runOnMessageThread(
+        [settings = std::move(plan.settings), alive = alive]() mutable
+        {
+            if (! alive->load())
+                return;
+            for (auto& setting : settings)
+                setting.tree.setProperty(setting.property, setting.value, nullptr);
+        },
+        messageThreadWaitMs, LateWork::runsLater);
 
     for (int k = 0; k < 4; ++k)
     {

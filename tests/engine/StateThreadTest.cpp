@@ -1,4 +1,6 @@
 #include "PresetDocumentFixture.h"
+#include "engine/MessageThreadWork.h"
+#include "engine/TreeListener.h"
 #include "toolkit/DisplayLock.h"
 #include <atomic>
 #include <cstdlib>
@@ -99,9 +101,24 @@ TEST(ThreadedState, HostSetsStateWhileBlocksAreProcessed)
         states[variant] = json::to_bson(document);
     }
 
+    // As in a host: the audio thread, the host's own thread and the message thread, whose loop
+    // keeps running.
     std::atomic<bool> finished { false };
     std::atomic<int> blocks { 0 };
     int blocksDuringLoads = 0;
+    bool finite = true;
+    std::thread audio([&]
+    {
+        juce::AudioBuffer<float> buffer(2, p.blockSize);
+        double phase = 0.0;
+        while (! finished.load())
+        {
+            fillSine(buffer, 220.0, p.sampleRate, phase);
+            p.processInBlocks(buffer);
+            finite = finite && allFinite(buffer);
+            ++blocks;
+        }
+    });
     std::thread host([&]
     {
         while (blocks.load() == 0)
@@ -112,18 +129,12 @@ TEST(ThreadedState, HostSetsStateWhileBlocksAreProcessed)
         blocksDuringLoads = blocks.load() - first;
         finished = true;
     });
-
-    juce::AudioBuffer<float> buffer(2, p.blockSize);
-    double phase = 0.0;
-    bool finite = true;
     while (! finished.load())
-    {
-        fillSine(buffer, 220.0, p.sampleRate, phase);
-        p.processInBlocks(buffer);
-        finite = finite && allFinite(buffer);
-        ++blocks;
-    }
+        if (! juce::dispatchNextMessageOnSystemQueue(true))
+            std::this_thread::yield();
     host.join();
+    audio.join();
+    juce::AudioBuffer<float> buffer(2, p.blockSize);
     p.processInBlocks(buffer);
 
     EXPECT_GT(blocksDuringLoads, 0);
@@ -133,6 +144,60 @@ TEST(ThreadedState, HostSetsStateWhileBlocksAreProcessed)
     ASSERT_EQ(processor.modMatrix.matrixRows.size(), 5u);
     EXPECT_EQ(processor.modMatrix.matrixRows[4].destination, ModDestination::MSEG3Rate);
     dispatchPendingMessages();
+}
+
+// The state's trees are the message thread's: a host's thread hands their part of a load over
+// and waits for it while the message loop runs, and goes on after a bounded wait when the
+// message thread does not come (a host waiting for its own thread would otherwise hang).
+TEST(ThreadedState, TreesOfAStateSetOnAHostThreadChangeOnTheMessageThread)
+{
+    QuorvaneAudioProcessor processor;
+    auto misc = processor.apvts.state.getChildWithName("misc");
+    std::atomic<int> routingOffMessageThread { 0 };
+    TreeListenerNonParam probe;
+    probe.onValueChange = [&](juce::ValueTree&, const juce::Identifier& property) {
+        if (property == juce::Identifier("routing") && ! juce::MessageManager::existsAndIsCurrentThread())
+            ++routingOffMessageThread;
+    };
+    misc.addListener(&probe);
+
+    auto parallel = customDocument();
+    parallel["non_audio"]["misc"]["routing"] = 1.0;
+    auto serial = parallel;
+    serial["non_audio"]["misc"]["routing"] = 2.0;
+    const auto parallelState = json::to_bson(parallel);
+    const auto serialState = json::to_bson(serial);
+
+    // The message loop runs: the load is whole when the call returns.
+    std::atomic<bool> done { false };
+    std::thread host([&] {
+        setHostState(processor, parallelState);
+        done = true;
+    });
+    while (! done.load())
+        if (! juce::dispatchNextMessageOnSystemQueue(true))
+            std::this_thread::yield();
+    host.join();
+    EXPECT_EQ(static_cast<int>(misc["routing"]), 1);
+    EXPECT_EQ(routingOffMessageThread.load(), 0);
+
+    // The message thread is busy (here: waiting for the host's thread): the call returns after
+    // the bounded wait, the writer reads the trees itself, and the trees follow once the loop
+    // runs again.
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    juce::MemoryBlock written;
+    runOnOtherThread([&] {
+        setHostState(processor, serialState);
+        processor.getStateInformation(written);
+    });
+    const auto waited = juce::Time::getMillisecondCounterHiRes() - start;
+    EXPECT_LT(waited, 2.5 * messageThreadWaitMs + 1000.0);
+    EXPECT_GT(written.getSize(), 0u);
+    EXPECT_EQ(static_cast<int>(misc["routing"]), 1);
+    dispatchPendingMessages();
+    EXPECT_EQ(static_cast<int>(misc["routing"]), 2);
+    EXPECT_EQ(routingOffMessageThread.load(), 0);
+    misc.removeListener(&probe);
 }
 
 TEST(ThreadedState, GuiWorkOfAStateLoadRunsOnTheMessageThread)
