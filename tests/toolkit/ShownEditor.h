@@ -74,6 +74,28 @@ inline juce::Component* findMenuWindow()
     return nullptr;
 }
 
+// The alert window on the desktop, if one shows.
+inline juce::AlertWindow* findAlertWindow()
+{
+    auto& desktop = juce::Desktop::getInstance();
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+        if (auto* alert = dynamic_cast<juce::AlertWindow*>(desktop.getComponent(i)); alert != nullptr && alert->isShowing())
+            return alert;
+    return nullptr;
+}
+
+// Presses a button of an alert through the alert window's own peer.
+inline void pressAlertButton(juce::AlertWindow& alert, const juce::String& buttonText)
+{
+    for (auto* child : alert.getChildren())
+        if (auto* button = dynamic_cast<juce::Button*>(child); button != nullptr && button->getButtonText() == buttonText)
+        {
+            click(alert, button->getBounds().getCentre());
+            return;
+        }
+    ADD_FAILURE() << "no button " << buttonText;
+}
+
 // Held by every shown window of a test: test processes that share the display take turns, so
 // no other window covers what a test reads of the screen, takes the focus a popup menu needs
 // or takes a real click meant for this window.
