@@ -58,7 +58,8 @@ void FramePacer::markDirty(const juce::Component& child, juce::Rectangle<int> ar
 void FramePacer::timerCallback()
 {
     const auto now = juce::Time::getMillisecondCounterHiRes();
-    if (now - lastFrameMs < minimumFrameIntervalMs)
+    const bool dragging = juce::ModifierKeys::currentModifiers.isAnyMouseButtonDown();
+    if (now - lastFrameMs < (dragging ? minimumFrameIntervalMs : unattendedFrameIntervalMs))
         return;
 
     if (dirty.isEmpty() && ! wantsFrame())

@@ -96,6 +96,27 @@ TEST(FramePacing, RendersOnlyWhenSomethingChangesAndNeverOverSixtyFramesASecond)
     EXPECT_LE(framesInASecond(editor), 1);
 }
 
+// Animation nobody drives (arcs, play positions) is shown at some 33 frames a second; a drag, with
+// a mouse button held, at up to 60.
+TEST(FramePacing, UnattendedChangesAreShownAtThirtyThreeFramesASecondADragAtSixty)
+{
+    ShownEditor shown(8);
+    auto& editor = *shown.editor;
+    settle(editor);
+    const RepaintStorm storm(editor.globalComponent);
+
+    const int unattended = framesInASecond(editor);
+    juce::ModifierKeys::currentModifiers = juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier);
+    const int dragging = framesInASecond(editor);
+    juce::ModifierKeys::currentModifiers = juce::ModifierKeys();
+    std::cout << "[ figure   ] frames a second: " << unattended << " unattended, " << dragging << " with a button held\n";
+
+    EXPECT_GE(unattended, 24) << "fewer only on a loaded machine";
+    EXPECT_LE(unattended, 37);
+    EXPECT_GT(dragging, unattended + 5) << "a drag is not held to the unattended rate";
+    EXPECT_LE(dragging, 61);
+}
+
 // What a change leaves on the screen once the paced window has shown it is what a window that
 // repaints continuously shows.
 TEST(FramePacing, ScreenShowsWhatContinuousRepaintingWouldShow)
