@@ -33,6 +33,13 @@ public:
     static constexpr double minimumFrameIntervalMs = 1000.0 / 60.0;
     static constexpr double unattendedFrameIntervalMs = 1000.0 / 36.0;
 
+    // Areas that changed apart are repainted as one rectangle around them when what lies between
+    // is at most this fraction of the window. Each repaint wakes the render thread, which may
+    // take its frame's requests before the next one comes; that one then costs a second whole
+    // frame that paints nothing new. A pixel painted costs some five composited, so painting a
+    // little more is the cheaper side.
+    static constexpr int mergeBudgetFraction = 8;
+
 private:
     // Sits where the child's cached image would: it paints the child as usual, and instead of
     // passing a repaint up to the window it notes the area for the next tick.

@@ -135,6 +135,10 @@ TEST(FramePacing, ScreenShowsWhatContinuousRepaintingWouldShow)
              host.join();
          } },
         { "power on again", [&] { processor.apvts.getParameter("enabled")->setValueNotifyingHost(1.0f); } },
+        { "two knobs apart turned at once, repainted as one area", [&] {
+             processor.apvts.getParameter("fil1_freq")->setValueNotifyingHost(0.8f);
+             processor.apvts.getParameter("fil1_vol")->setValueNotifyingHost(0.9f);
+         } },
         { "learn mode", [&] { editor.startLearnModulation(ModSource::MSEG1); } },
         { "learn ended", [&] { editor.liftCurtain(); } },
         { "a curve redrawn on the audio thread", [&] {
