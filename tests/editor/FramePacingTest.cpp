@@ -159,6 +159,17 @@ TEST(FramePacing, ScreenShowsWhatContinuousRepaintingWouldShow)
              processor.msegs[0].isRunning = true;
          } },
         { "the curve stopped", [&] { processor.msegs[0].isRunning = false; } },
+        { "a routing reaches the cutoff knob", [&] {
+             processor.modulationData.createModulation(ModSource::MSEG1, ModDestination::Filter1Freq, 0.5f);
+             editor.processingSection.filter1.freqKnob.checkIsBeingModulated();
+         } },
+        { "its arcs moved by the audio thread", [&] {
+             std::thread audio([&] {
+                 processor.ladderFilters[0].displayFreq[0] = 3000.0f;
+                 processor.ladderFilters[0].displayFreq[1] = 9000.0f;
+             });
+             audio.join();
+         } },
     };
 
     settle(editor);
@@ -177,6 +188,12 @@ TEST(FramePacing, ScreenShowsWhatContinuousRepaintingWouldShow)
         const auto continuous = screenOf(editor);
         editor.openGLContext.setContinuousRepainting(false);
         EXPECT_TRUE(samePicture(paced, continuous));
+
+        // Nor did a repaint of part of the window leave anything out.
+        editor.repaint();
+        pump(400);
+        const auto whole = screenOf(editor);
+        EXPECT_TRUE(samePicture(paced, whole)) << "as a repaint of the whole window shows it";
         previous = continuous;
     }
 }
