@@ -10,11 +10,6 @@ using namespace juce::gl;
 
 namespace
 {
-// Positions of a running generator are shown at least 30 times a second when nothing else
-// changes: a frame is asked for once a 40th of a second has passed, and comes a pacer's tick and
-// a render later.
-constexpr juce::uint32 playPositionFrameMs = 1000 / 40;
-
 template <typename ShapeType>
 void drawWithProgram(ShapeType& shape)
 {
@@ -130,10 +125,9 @@ bool MSEGGLEditor::needsFrame() const
         return true;
     if (! running)
         return false;
-    const bool moved = msegState->currentPhase[0].load(std::memory_order_relaxed) != drawnPhase[0].load()
-                       || msegState->currentPhase[1].load(std::memory_order_relaxed) != drawnPhase[1].load();
-    const auto sinceLastFrame = juce::Time::getMillisecondCounter() - lastFrameTime.load(std::memory_order_relaxed);
-    return moved && sinceLastFrame >= playPositionFrameMs;
+    // How often moving positions are shown is the frame pacer's to decide.
+    return msegState->currentPhase[0].load(std::memory_order_relaxed) != drawnPhase[0].load()
+           || msegState->currentPhase[1].load(std::memory_order_relaxed) != drawnPhase[1].load();
 }
 
 void MSEGGLEditor::newOpenGLContextCreated(GLLineRenderMode mode)
@@ -266,7 +260,6 @@ void MSEGGLEditor::renderOpenGL()
     drawnRunning.store(running, std::memory_order_relaxed);
     drawnPhase[0] = phaseLeft;
     drawnPhase[1] = phaseRight;
-    lastFrameTime.store(juce::Time::getMillisecondCounter(), std::memory_order_relaxed);
     framesRendered.fetch_add(1, std::memory_order_release);
 }
 

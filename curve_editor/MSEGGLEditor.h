@@ -44,7 +44,7 @@ public:
     void freeAllContextObjects();
 
     // Message thread: whether the next frame would show something new (a rebuild is pending, or
-    // play positions moved while the generator runs). Positions are shown at 30 frames a second.
+    // play positions moved while the generator runs).
     bool needsFrame() const;
 
     juce::OpenGLContext& context;
@@ -107,7 +107,6 @@ private:
     // What the last frame showed of the generator, for needsFrame.
     std::atomic<bool> drawnRunning { false };
     std::atomic<float> drawnPhase[2] { 0.0f, 0.0f };
-    std::atomic<juce::uint32> lastFrameTime { 0 };
 
     JUCE_DECLARE_NON_COPYABLE(MSEGGLEditor)
 };

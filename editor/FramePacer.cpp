@@ -4,6 +4,22 @@
 
 namespace kvn
 {
+namespace
+{
+juce::int64 pixelsOf(const juce::Rectangle<int>& area)
+{
+    return (juce::int64) area.getWidth() * area.getHeight();
+}
+
+juce::int64 pixelsOf(const juce::RectangleList<int>& areas)
+{
+    juce::int64 pixels = 0;
+    for (const auto& area : areas)
+        pixels += pixelsOf(area);
+    return pixels;
+}
+} // namespace
+
 FramePacer::RepaintWatcher::RepaintWatcher(juce::Component& c, FramePacer& p) : child(c), pacer(p) {}
 
 void FramePacer::RepaintWatcher::paint(juce::Graphics& g)
@@ -58,7 +74,8 @@ void FramePacer::markDirty(const juce::Component& child, juce::Rectangle<int> ar
 void FramePacer::timerCallback()
 {
     const auto now = juce::Time::getMillisecondCounterHiRes();
-    if (now - lastFrameMs < minimumFrameIntervalMs)
+    const bool dragging = juce::ModifierKeys::currentModifiers.isAnyMouseButtonDown();
+    if (now - lastFrameMs < (dragging ? minimumFrameIntervalMs : unattendedFrameIntervalMs))
         return;
 
     if (dirty.isEmpty() && ! wantsFrame())
@@ -78,10 +95,14 @@ void FramePacer::timerCallback()
 
     if (! dirty.isEmpty())
     {
-        // The window's repaints reach the context, which renders one frame that composites all.
+        // The window's repaints reach the context, which renders a frame that composites all.
         const auto areas = std::exchange(dirty, {});
-        for (const auto& area : areas)
-            window.repaint(area);
+        const auto bounds = areas.getBounds();
+        if (pixelsOf(bounds) - pixelsOf(areas) <= pixelsOf(window.getLocalBounds()) / mergeBudgetFraction)
+            window.repaint(bounds);
+        else
+            for (const auto& area : areas)
+                window.repaint(area);
         lastFrameMs = now;
     }
     else

@@ -21,13 +21,24 @@ public:
     // Routes the repaints of a child of the window, and of everything inside it, through the pacer.
     void watch(juce::Component& child);
 
-    // While the window changes the pacer looks often, so a frame asked for comes soon, but it
-    // renders at most 60 a second; half a second after the last change it looks only now and
-    // then, and a repaint wakes it at once.
+    // While the window changes the pacer looks often, so a frame asked for comes soon. It renders
+    // at most 60 frames a second while a mouse button is held, so a drag follows the pointer, and
+    // otherwise, when only what runs by itself moves (play positions, modulation arcs), at most
+    // every third tick: some 33 a second, each frame costing a software OpenGL a whole window.
+    // Half a second after the last change it looks only now and then, and a repaint wakes it at
+    // once.
     static constexpr int activeTickMs = 10;
     static constexpr int idleTickMs = 50;
     static constexpr double idleAfterMs = 500.0;
     static constexpr double minimumFrameIntervalMs = 1000.0 / 60.0;
+    static constexpr double unattendedFrameIntervalMs = 1000.0 / 36.0;
+
+    // Areas that changed apart are repainted as one rectangle around them when what lies between
+    // is at most this fraction of the window. Each repaint wakes the render thread, which may
+    // take its frame's requests before the next one comes; that one then costs a second whole
+    // frame that paints nothing new. A pixel painted costs some five composited, so painting a
+    // little more is the cheaper side.
+    static constexpr int mergeBudgetFraction = 8;
 
 private:
     // Sits where the child's cached image would: it paints the child as usual, and instead of

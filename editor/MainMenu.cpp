@@ -62,9 +62,14 @@ void MainMenu::show() const
                              .withTargetComponent(&editor)
                              .withTargetScreenArea(editor.topBar.menuButton.getScreenBounds());
     menu.showMenuAsync(options, [window = juce::Component::SafePointer<QuorvaneEditor>(&editor)](int result) {
-        if (window != nullptr)
-            MainMenu(*window).handleResult(result);
+        handleResultFor(window, result);
     });
+}
+
+void MainMenu::handleResultFor(juce::Component::SafePointer<QuorvaneEditor> window, int result)
+{
+    if (window != nullptr)
+        MainMenu(*window).handleResult(result);
 }
 
 void MainMenu::handleResult(int result) const
@@ -113,6 +118,9 @@ void MainMenu::handleResult(int result) const
     }
     case layoutHelper:
         editor.openLayoutHelper();
+        break;
+    case openGLDriver:
+        editor.showOpenGLDriverInfo();
         break;
     default:
         break;

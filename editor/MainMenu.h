@@ -31,6 +31,7 @@ public:
         loadPreset = 2000,
         savePreset = 2500,
         layoutHelper = 4000,
+        openGLDriver = 5700,
     };
 
     explicit MainMenu(QuorvaneEditor& editor);
@@ -40,6 +41,9 @@ public:
     void show() const;
     // Carries out a choice; 0 (the menu was dismissed) and unknown ids do nothing.
     void handleResult(int result) const;
+    // What the shown menu does with its answer, which may come after the editor has gone: then
+    // nothing.
+    static void handleResultFor(juce::Component::SafePointer<QuorvaneEditor> editor, int result);
 
     // The user manual, installed beside the plug-in bundles.
     static juce::File manualFile();

@@ -100,8 +100,9 @@ QuorvaneEditor::~QuorvaneEditor()
     openGLContext.detach();
     ColorThemeManager::getInstance().onThemeChanged = nullptr;
     framePacer.reset();
-    // A warning about this window goes with it; its answer would reach nothing.
+    // The boxes about this window go with it; an answer would reach nothing.
     delete openGLWarning.getComponent();
+    delete openGLDriverBox.getComponent();
 }
 
 bool QuorvaneEditor::openGLVersionTooLow(int major)
@@ -123,21 +124,50 @@ void QuorvaneEditor::warnOpenGLVersionTooLow(int major, int minor)
     const auto message = "Your OpenGL version seems to be " + juce::String(major) + "." + juce::String(minor)
                          + ", but at least 3.0 is required. You might experience graphical glitches or crashes."
                          + "\n\nYou can try updating your graphics drivers, else your hardware might not be supported";
-    // The look's own alert: the first button answers 1 (also on Return), the second 0 (also on
+    openGLWarning = showAlert("OpenGL Version not Supported!", message, "Don't show this again", "Ok",
+                              juce::MessageBoxIconType::WarningIcon, [](int result) {
+                                  if (result != 1)
+                                      return;
+                                  auto& config = QuorvaneConfigFileManager::getInstance();
+                                  config.warn_openGL = false;
+                                  config.saveDataToFile();
+                              });
+}
+
+QuorvaneEditor::OpenGLDriverInfo QuorvaneEditor::openGLDriverInfo()
+{
+    const juce::SpinLock::ScopedLockType lock(renderStateLock);
+    return driverInfo;
+}
+
+void QuorvaneEditor::showOpenGLDriverInfo()
+{
+    delete openGLDriverBox.getComponent();
+    const auto info = openGLDriverInfo();
+    const bool fakeAA = info.lineRenderMode == GLLineRenderMode::FakeAA;
+    const auto message = info.vendor.isEmpty()
+                             ? juce::String("The window has no OpenGL context yet.")
+                             : "Vendor: " + info.vendor + "\nRenderer: " + info.renderer + "\nVersion: " + info.version
+                                   + "\nLine mode: " + (fakeAA ? "1 (FakeAA)" : "0 (Lines)");
+    openGLDriverBox = showAlert("OpenGL driver", message, "Ok", {}, juce::MessageBoxIconType::InfoIcon, nullptr);
+}
+
+juce::AlertWindow* QuorvaneEditor::showAlert(const juce::String& title, const juce::String& message,
+                                             const juce::String& button1, const juce::String& button2,
+                                             juce::MessageBoxIconType icon, std::function<void(int)> onAnswer)
+{
+    // The look's own alert: the first button answers 1 (also on Return), a second one 0 (also on
     // Escape). It is centred on the screen, not around the editor: an editor embedded in a host's
     // window does not learn where the host moves that window, so its own screen position can be
-    // stale.
-    auto* alert = getLookAndFeel().createAlertWindow("OpenGL Version not Supported!", message, "Don't show this again",
-                                                     "Ok", {}, juce::MessageBoxIconType::WarningIcon, 2, nullptr);
-    openGLWarning = alert;
-    alert->enterModalState(true, juce::ModalCallbackFunction::create([safe = safeThis](int result) {
-                               if (safe == nullptr || result != 1)
-                                   return;
-                               auto& config = QuorvaneConfigFileManager::getInstance();
-                               config.warn_openGL = false;
-                               config.saveDataToFile();
+    // stale. The answer reaches this editor only while it exists.
+    auto* alert = getLookAndFeel().createAlertWindow(title, message, button1, button2, {}, icon,
+                                                     button2.isEmpty() ? 1 : 2, nullptr);
+    alert->enterModalState(true, juce::ModalCallbackFunction::create([safe = safeThis, onAnswer](int result) {
+                               if (safe != nullptr && onAnswer)
+                                   onAnswer(result);
                            }),
                            true);
+    return alert;
 }
 
 void QuorvaneEditor::refreshFromState()
@@ -314,6 +344,17 @@ void QuorvaneEditor::newOpenGLContextCreated()
     const auto mode = lineRenderModeFor(lineWidths[1]);
     for (auto& panel : modulationSection.curvePanels)
         panel.surface.newOpenGLContextCreated(mode);
+
+    // Handed to the message thread for the driver box; the strings the old ones are swapped for
+    // are freed outside the lock.
+    const auto glText = [](GLenum name) {
+        return juce::String::fromUTF8(reinterpret_cast<const char*>(glGetString(name)));
+    };
+    OpenGLDriverInfo info { glText(GL_VENDOR), glText(GL_RENDERER), glText(GL_VERSION), mode };
+    {
+        const juce::SpinLock::ScopedLockType lock(renderStateLock);
+        std::swap(driverInfo, info);
+    }
     texturesDirty.store(true, std::memory_order_release);
 }
 

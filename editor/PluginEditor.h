@@ -16,6 +16,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_opengl/juce_opengl.h>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -58,6 +59,19 @@ public:
     // What the editor decides from a new context's answers to its version and line-width queries.
     static bool openGLVersionTooLow(int major);
     static GLLineRenderMode lineRenderModeFor(float largestLineWidth);
+
+    // What the driver of the current context says of itself, and the line mode chosen for it;
+    // empty until a context has been made.
+    struct OpenGLDriverInfo
+    {
+        juce::String vendor, renderer, version;
+        GLLineRenderMode lineRenderMode = GLLineRenderMode::Lines;
+    };
+    // Message thread: the render thread hands the driver's answers over when it makes a context.
+    OpenGLDriverInfo openGLDriverInfo();
+    // A box with the driver's vendor, renderer, version and the line mode, shown without blocking;
+    // it goes with the window. Message thread only.
+    void showOpenGLDriverInfo();
 
     // Modulation learn: drops the sections' curtains and arms every registered knob for source.
     void startLearnModulation(ModSource source);
@@ -110,14 +124,20 @@ private:
     };
 
     void setDisabledCurtainsVisible(bool visible);
+    juce::AlertWindow* showAlert(const juce::String& title, const juce::String& message, const juce::String& button1,
+                                 const juce::String& button2, juce::MessageBoxIconType icon,
+                                 std::function<void(int)> onAnswer);
     void publishRenderState();
     bool renderThreadWantsFrame() const;
 
     RenderState renderState;
+    // Written by the render thread when it makes a context, under renderStateLock.
+    OpenGLDriverInfo driverInfo;
     // Made on the message thread before the context starts: the render thread only copies it
     // into what it posts back.
     juce::Component::SafePointer<QuorvaneEditor> safeThis;
     juce::Component::SafePointer<juce::AlertWindow> openGLWarning;
+    juce::Component::SafePointer<juce::AlertWindow> openGLDriverBox;
     std::unique_ptr<FramePacer> framePacer;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(QuorvaneEditor)

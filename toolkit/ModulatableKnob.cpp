@@ -5,6 +5,7 @@
 #include "toolkit/ColorThemeManager.h"
 #include "toolkit/ConfigFileManager.h"
 #include <cmath>
+#include <cstring>
 
 namespace kvn
 {
@@ -64,7 +65,15 @@ void ModulatableKnob::startRepaintTimer()
 
 void ModulatableKnob::timerCallback()
 {
-    repaint();
+    if (displayValueLeft == nullptr || displayValueRight == nullptr)
+        return;
+    // Compared bit for bit: a value that stays NaN is no change either.
+    const auto moved = [](float drawn, const std::atomic<float>& now) {
+        const float value = now.load(std::memory_order_relaxed);
+        return std::memcmp(&drawn, &value, sizeof value) != 0;
+    };
+    if (moved(drawnLeft, *displayValueLeft) || moved(drawnRight, *displayValueRight))
+        repaint();
 }
 
 juce::PopupMenu ModulatableKnob::buildModulationMenu(const std::vector<ModSource>& sources) const
@@ -226,6 +235,8 @@ void ModulatableKnob::paint(juce::Graphics& g)
     {
         const float left = displayValueLeft->load(std::memory_order_relaxed);
         const float right = displayValueRight->load(std::memory_order_relaxed);
+        drawnLeft = left;
+        drawnRight = right;
         const auto value = static_cast<float>(getValue());
 
         // The arc that reaches farther from the value lies underneath.

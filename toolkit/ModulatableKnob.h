@@ -6,6 +6,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <atomic>
 #include <functional>
+#include <limits>
 #include <vector>
 
 namespace kvn
@@ -76,6 +77,10 @@ private:
     juce::Colour modArcColour;
     juce::Colour modArcColour2;
     float repaintRate = 60.0f;
+    // The modulated values the last paint drew: the repaint timer repaints only when the audio
+    // thread has moved them since, so a knob whose modulation stands still costs no frames.
+    float drawnLeft = std::numeric_limits<float>::quiet_NaN();
+    float drawnRight = std::numeric_limits<float>::quiet_NaN();
 
     void startRepaintTimer();
     // The amount a learn drag adds, from the press to e.

@@ -575,6 +575,10 @@ TEST(CurveSurface, OnlyTheSelectedCurvesSurfaceDrawsAndRebuilds)
     EXPECT_TRUE(shown.needsFrame()) << "a moving play position, at 30 frames a second";
     ASSERT_TRUE(frame());
     EXPECT_FALSE(shown.needsFrame());
+    generator.currentPhase[0] = 0.6f;
+    EXPECT_TRUE(shown.needsFrame()) << "at once: how often moving positions show is the frame pacer's choice";
+    ASSERT_TRUE(frame());
+    EXPECT_FALSE(shown.needsFrame());
     generator.isRunning = false;
     EXPECT_TRUE(shown.needsFrame()) << "trails and dots go";
     ASSERT_TRUE(frame());

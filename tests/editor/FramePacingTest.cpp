@@ -97,6 +97,27 @@ TEST(FramePacing, RendersOnlyWhenSomethingChangesAndNeverOverSixtyFramesASecond)
     EXPECT_LE(framesInASecond(editor), 1);
 }
 
+// Animation nobody drives (arcs, play positions) is shown at some 33 frames a second; a drag, with
+// a mouse button held, at up to 60.
+TEST(FramePacing, UnattendedChangesAreShownAtThirtyThreeFramesASecondADragAtSixty)
+{
+    ShownEditor shown(8);
+    auto& editor = *shown.editor;
+    settle(editor);
+    const RepaintStorm storm(editor.globalComponent);
+
+    const int unattended = framesInASecond(editor);
+    juce::ModifierKeys::currentModifiers = juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier);
+    const int dragging = framesInASecond(editor);
+    juce::ModifierKeys::currentModifiers = juce::ModifierKeys();
+    std::cout << "[ figure   ] frames a second: " << unattended << " unattended, " << dragging << " with a button held\n";
+
+    EXPECT_GE(unattended, 24) << "fewer only on a loaded machine";
+    EXPECT_LE(unattended, 37);
+    EXPECT_GT(dragging, unattended + 5) << "a drag is not held to the unattended rate";
+    EXPECT_LE(dragging, 61);
+}
+
 // What a change leaves on the screen once the paced window has shown it is what a window that
 // repaints continuously shows.
 TEST(FramePacing, ScreenShowsWhatContinuousRepaintingWouldShow)
@@ -115,6 +136,10 @@ TEST(FramePacing, ScreenShowsWhatContinuousRepaintingWouldShow)
              host.join();
          } },
         { "power on again", [&] { processor.apvts.getParameter("enabled")->setValueNotifyingHost(1.0f); } },
+        { "two knobs apart turned at once, repainted as one area", [&] {
+             processor.apvts.getParameter("fil1_freq")->setValueNotifyingHost(0.8f);
+             processor.apvts.getParameter("fil1_vol")->setValueNotifyingHost(0.9f);
+         } },
         { "learn mode", [&] { editor.startLearnModulation(ModSource::MSEG1); } },
         { "learn ended", [&] { editor.liftCurtain(); } },
         { "a curve redrawn on the audio thread", [&] {
@@ -135,6 +160,17 @@ TEST(FramePacing, ScreenShowsWhatContinuousRepaintingWouldShow)
              processor.msegs[0].isRunning = true;
          } },
         { "the curve stopped", [&] { processor.msegs[0].isRunning = false; } },
+        { "a routing reaches the cutoff knob", [&] {
+             processor.modulationData.createModulation(ModSource::MSEG1, ModDestination::Filter1Freq, 0.5f);
+             editor.processingSection.filter1.freqKnob.checkIsBeingModulated();
+         } },
+        { "its arcs moved by the audio thread", [&] {
+             std::thread audio([&] {
+                 processor.ladderFilters[0].displayFreq[0] = 3000.0f;
+                 processor.ladderFilters[0].displayFreq[1] = 9000.0f;
+             });
+             audio.join();
+         } },
     };
 
     settle(editor);
@@ -154,6 +190,12 @@ TEST(FramePacing, ScreenShowsWhatContinuousRepaintingWouldShow)
         const auto continuous = screenOf(editor);
         editor.openGLContext.setContinuousRepainting(false);
         EXPECT_TRUE(samePicture(paced, continuous));
+
+        // Nor did a repaint of part of the window leave anything out.
+        editor.repaint();
+        pump(400);
+        const auto whole = screenOf(editor);
+        EXPECT_TRUE(samePicture(paced, whole)) << "as a repaint of the whole window shows it";
         previous = continuous;
     }
 }

@@ -1,5 +1,6 @@
 #include "editor/MainMenu.h"
 
+#include "EditorWindowFixture.h"
 #include "TopBarWindow.h"
 #include "toolkit/AboutSection.h"
 #include "toolkit/ControlsOnShownEditor.h"
@@ -11,6 +12,7 @@ using namespace kvn;
 using namespace kvn::test;
 using namespace kvn::test::controls;
 using namespace kvn::test::topbar;
+using kvn::test::window::framesOf;
 
 namespace
 {
@@ -223,6 +225,77 @@ TEST_F(MainMenuTest, AboutOpensTheAboutWindowThroughTheEditor)
     choose(MainMenu::about);
     choose(MainMenu::about);
     EXPECT_TRUE(editor().aboutSectionWindow != nullptr);
+}
+
+// What the driver of the window's own context answers, asked on the render thread.
+struct DriverAnswers
+{
+    juce::String vendor, renderer, version;
+    float widestLine = 0.0f;
+};
+
+DriverAnswers askTheDriver(QuorvaneEditor& editor)
+{
+    using namespace juce::gl;
+    DriverAnswers answers;
+    editor.openGLContext.executeOnGLThread(
+        [&answers](juce::OpenGLContext&) {
+            const auto text = [](GLenum name) {
+                return juce::String::fromUTF8(reinterpret_cast<const char*>(glGetString(name)));
+            };
+            answers.vendor = text(GL_VENDOR);
+            answers.renderer = text(GL_RENDERER);
+            answers.version = text(GL_VERSION);
+            GLfloat widths[2] = { 0.0f, 0.0f };
+            glGetFloatv(GL_LINE_WIDTH_RANGE, widths);
+            answers.widestLine = widths[1];
+        },
+        true);
+    return answers;
+}
+
+TEST_F(MainMenuTest, TheDriverBoxShowsWhatTheWindowsContextSaysOfItsDriver)
+{
+    ASSERT_TRUE(pumpUntil([] { return framesOf(editor()) > 0; }, 5000)) << "the window has rendered with its context";
+    const auto driver = askTheDriver(editor());
+    for (const auto* text : { &driver.vendor, &driver.renderer, &driver.version })
+        EXPECT_TRUE(text->isNotEmpty());
+    const auto mode = driver.widestLine < 3.0f ? "1 (FakeAA)" : "0 (Lines)";
+
+    // Asked twice: the second box replaces the first.
+    choose(MainMenu::openGLDriver);
+    choose(MainMenu::openGLDriver);
+    auto* box = findAlertWindow();
+    ASSERT_NE(box, nullptr);
+    int boxes = 0;
+    for (int i = 0; i < juce::Desktop::getInstance().getNumComponents(); ++i)
+        boxes += dynamic_cast<juce::AlertWindow*>(juce::Desktop::getInstance().getComponent(i)) != nullptr ? 1 : 0;
+    EXPECT_EQ(boxes, 1);
+    EXPECT_EQ(box->getName(), "OpenGL driver");
+    EXPECT_EQ(box->getDescription(), "OpenGL driver. Vendor: " + driver.vendor + "\nRenderer: " + driver.renderer
+                                         + "\nVersion: " + driver.version + "\nLine mode: " + mode);
+    EXPECT_EQ(box->getNumButtons(), 1);
+
+    pressAlertButton(*box, "Ok");
+    EXPECT_TRUE(pumpUntil([] { return findAlertWindow() == nullptr; }, 2000));
+}
+
+TEST(MainMenuAfterTheWindow, TheDriverBoxGoesWithTheWindowAndIsNotShownAfterIt)
+{
+    ShownEditor shown(8);
+    ASSERT_TRUE(pumpUntil([&] { return framesOf(*shown.editor) > 0; }, 5000));
+    const juce::Component::SafePointer<QuorvaneEditor> window(shown.editor.get());
+
+    MainMenu::handleResultFor(window, MainMenu::openGLDriver);
+    ASSERT_NE(findAlertWindow(), nullptr);
+    shown.processor->editorBeingDeleted(shown.editor.get());
+    shown.editor.reset();
+    pump(100);
+    EXPECT_EQ(findAlertWindow(), nullptr) << "the box about a closed window closes with it";
+
+    MainMenu::handleResultFor(window, MainMenu::openGLDriver);
+    pump(100);
+    EXPECT_EQ(findAlertWindow(), nullptr) << "an answer after the window has gone shows nothing";
 }
 
 // The menu's answer can arrive after its window has gone: it must then do nothing.

@@ -5,27 +5,6 @@ using namespace kvn::test;
 
 namespace
 {
-juce::AlertWindow* openAlert()
-{
-    auto& desktop = juce::Desktop::getInstance();
-    for (int i = 0; i < desktop.getNumComponents(); ++i)
-        if (auto* alert = dynamic_cast<juce::AlertWindow*>(desktop.getComponent(i)); alert != nullptr && alert->isShowing())
-            return alert;
-    return nullptr;
-}
-
-// Presses a button of the alert through the alert window's own peer.
-void answer(juce::AlertWindow& alert, const juce::String& buttonText)
-{
-    for (auto* child : alert.getChildren())
-        if (auto* button = dynamic_cast<juce::Button*>(child); button != nullptr && button->getButtonText() == buttonText)
-        {
-            click(alert, button->getBounds().getCentre());
-            return;
-        }
-    ADD_FAILURE() << "no button " << buttonText;
-}
-
 juce::String storedWarnFlag()
 {
     const auto root = juce::XmlDocument::parse(QuorvaneConfigFileManager::getSettingsFile());
@@ -37,44 +16,44 @@ TEST(OpenGLWarning, OkKeepsAskingAndDontShowIsStoredInTheSettings)
 {
     ShownEditor shown(8);
     auto& editor = *shown.editor;
-    ASSERT_EQ(openAlert(), nullptr);
+    ASSERT_EQ(findAlertWindow(), nullptr);
 
     // A context too old to answer the version queries warns with 0.0.
     editor.warnOpenGLVersionTooLow(0, 0);
-    auto* alert = openAlert();
+    auto* alert = findAlertWindow();
     ASSERT_NE(alert, nullptr);
     EXPECT_EQ(alert->getName(), "OpenGL Version not Supported!");
     EXPECT_EQ(alert->getNumButtons(), 2);
     EXPECT_TRUE(alert->isCurrentlyModal());
-    answer(*alert, "Ok");
-    ASSERT_TRUE(pumpUntil([] { return openAlert() == nullptr; }, 2000));
+    pressAlertButton(*alert, "Ok");
+    ASSERT_TRUE(pumpUntil([] { return findAlertWindow() == nullptr; }, 2000));
     pump(50);
     EXPECT_TRUE(QuorvaneConfigFileManager::getInstance().warn_openGL);
 
     editor.warnOpenGLVersionTooLow(2, 1);
-    alert = openAlert();
+    alert = findAlertWindow();
     ASSERT_NE(alert, nullptr) << "after Ok the next context warns again";
     editor.warnOpenGLVersionTooLow(2, 1);
-    answer(*alert, "Don't show this again");
-    ASSERT_TRUE(pumpUntil([] { return openAlert() == nullptr; }, 2000));
+    pressAlertButton(*alert, "Don't show this again");
+    ASSERT_TRUE(pumpUntil([] { return findAlertWindow() == nullptr; }, 2000));
     EXPECT_TRUE(pumpUntil([] { return !QuorvaneConfigFileManager::getInstance().warn_openGL; }, 1000));
     EXPECT_EQ(storedWarnFlag(), "0");
 
     editor.warnOpenGLVersionTooLow(2, 1);
     pump(100);
-    EXPECT_EQ(openAlert(), nullptr) << "later contexts warn no more";
+    EXPECT_EQ(findAlertWindow(), nullptr) << "later contexts warn no more";
 }
 
 TEST(OpenGLWarning, GoesWithTheWindowAndAnAnswerAfterwardsChangesNothing)
 {
     ShownEditor shown(8);
     shown.editor->warnOpenGLVersionTooLow(2, 1);
-    ASSERT_NE(openAlert(), nullptr);
+    ASSERT_NE(findAlertWindow(), nullptr);
 
     shown.processor->editorBeingDeleted(shown.editor.get());
     shown.editor.reset();
     pump(100);
-    EXPECT_EQ(openAlert(), nullptr) << "the warning was centred on the closed window";
+    EXPECT_EQ(findAlertWindow(), nullptr) << "the warning was centred on the closed window";
     EXPECT_TRUE(QuorvaneConfigFileManager::getInstance().warn_openGL);
     EXPECT_EQ(storedWarnFlag(), "1");
 }

@@ -148,11 +148,7 @@ inline juce::String messageOf(const juce::AlertWindow& alert)
 
 inline bool anyAlertShowing()
 {
-    auto& desktop = juce::Desktop::getInstance();
-    for (int i = 0; i < desktop.getNumComponents(); ++i)
-        if (auto* alert = dynamic_cast<juce::AlertWindow*>(desktop.getComponent(i)); alert != nullptr && alert->isShowing())
-            return true;
-    return false;
+    return findAlertWindow() != nullptr;
 }
 
 // Presses the alert's button of that text through the alert's own window and waits until the

@@ -4,6 +4,8 @@
 #include "toolkit/XScreen.h"
 #include <gtest/gtest.h>
 #include <cmath>
+#include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -208,6 +210,63 @@ TEST_F(ModulatableKnobTest, ModulatedValuesShowAsArcsTheFartherOneUnderneath)
     left = 0.8f;
     right = 0.8f;
     EXPECT_EQ(inkAt(controls::snapshotOf(knob), knob, 0.65, radius), Ink::none);
+}
+
+// Counts the repaints a component asks for; they go no farther. The component owns it.
+class RepaintCounter : public juce::CachedComponentImage
+{
+public:
+    void paint(juce::Graphics&) override {}
+    bool invalidateAll() override { return ++*count, false; }
+    bool invalidate(const juce::Rectangle<int>&) override { return ++*count, false; }
+    void releaseResources() override {}
+
+    // Outlives the image, which goes with its component.
+    std::shared_ptr<int> count = std::make_shared<int>(0);
+};
+
+TEST_F(ModulatableKnobTest, AModulatedKnobRepaintsOnlyWhenItsModulatedValuesMoveFromWhatItDrew)
+{
+    struct Step
+    {
+        const char* what;
+        float left, right;
+        bool repaints;
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const Step steps[] = {
+        { "standing still", 0.3f, 0.6f, false },
+        { "left moves", 0.31f, 0.6f, true },
+        { "right moves", 0.31f, 0.62f, true },
+        { "both stand again", 0.31f, 0.62f, false },
+        { "a value the audio thread left NaN", nan, 0.62f, true },
+        { "still NaN", nan, 0.62f, false },
+    };
+    KnobOnWindow shownKnob(editor());
+    auto& knob = shownKnob.knob;
+    std::atomic<float> left { 0.3f }, right { 0.6f };
+    knob.displayValueLeft = &left;
+    knob.displayValueRight = &right;
+    routings().createModulation(ModSource::MSEG1, ModDestination::Filter1Freq, 0.3f);
+    knob.checkIsBeingModulated();
+    ASSERT_TRUE(knob.isTimerRunning());
+    auto* counter = new RepaintCounter();
+    const auto repaints = counter->count;
+    knob.setCachedComponentImage(counter);
+
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE(step.what);
+        // What the knob shows now, as the window paints it after a repaint.
+        (void) controls::snapshotOf(knob);
+        left = step.left;
+        right = step.right;
+        *repaints = 0;
+        // A dozen ticks of the knob's timer.
+        pump(200);
+        EXPECT_EQ(*repaints > 0, step.repaints) << *repaints << " repaints";
+    }
+    knob.setCachedComponentImage(nullptr);
 }
 
 struct LearnArcCase

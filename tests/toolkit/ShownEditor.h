@@ -91,6 +91,28 @@ inline juce::Component* findMenuWindow()
     return nullptr;
 }
 
+// The alert window on the desktop, if one shows.
+inline juce::AlertWindow* findAlertWindow()
+{
+    auto& desktop = juce::Desktop::getInstance();
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+        if (auto* alert = dynamic_cast<juce::AlertWindow*>(desktop.getComponent(i)); alert != nullptr && alert->isShowing())
+            return alert;
+    return nullptr;
+}
+
+// Presses a button of an alert through the alert window's own peer.
+inline void pressAlertButton(juce::AlertWindow& alert, const juce::String& buttonText)
+{
+    for (auto* child : alert.getChildren())
+        if (auto* button = dynamic_cast<juce::Button*>(child); button != nullptr && button->getButtonText() == buttonText)
+        {
+            click(alert, button->getBounds().getCentre());
+            return;
+        }
+    ADD_FAILURE() << "no button " << buttonText;
+}
+
 inline void closeMenus()
 {
     juce::PopupMenu::dismissAllActiveMenus();
