@@ -16,7 +16,7 @@
 namespace kvn
 {
 class QuorvaneAudioProcessor;
-class ThreadSafeMSEGData;
+struct ThreadSafeMSEGData;
 
 // The panel of one modulation curve: its surface, the brush bar above it, the knob bar beside
 // it, and the run-mode, polarity, smoothing and grid controls below. It keeps the curve's
