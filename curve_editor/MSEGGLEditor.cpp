@@ -189,9 +189,14 @@ void MSEGGLEditor::renderOpenGL()
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glEnable(GL_LINE_SMOOTH);
-    // The rims of points and handles are many closed strips in one list.
-    glEnable(GL_PRIMITIVE_RESTART);
-    glPrimitiveRestartIndex(CurveGeometry::stripRestart);
+    // The rims of points and handles are many closed strips in one list. A driver older than
+    // OpenGL 3.1 has no restart (the window warns about it): its rims are joined, and it is never
+    // called through a missing entry point.
+    if (glPrimitiveRestartIndex != nullptr)
+    {
+        glEnable(GL_PRIMITIVE_RESTART);
+        glPrimitiveRestartIndex(CurveGeometry::stripRestart);
+    }
 
     Viewport area;
     {
