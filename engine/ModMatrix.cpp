@@ -1,5 +1,7 @@
 #include "engine/ModMatrix.h"
 
+#include <algorithm>
+
 namespace kvn
 {
 juce::String getModSourceName(ModSource source)
@@ -46,54 +48,37 @@ juce::String getModDestinationName(ModDestination destination)
     return "Unknown ModDest";
 }
 
-namespace
-{
-void clearBuffer(juce::AudioBuffer<float>& buffer)
-{
-    if (! buffer.hasBeenCleared())
-        buffer.clear();
-}
-
-void sizeBuffer(juce::AudioBuffer<float>& buffer, int numSamples)
-{
-    buffer.setSize(2, numSamples);
-    buffer.clear();
-}
-} // namespace
-
-void ModDestFilter::clear()
-{
-    for (auto* buffer : { &freq, &formant, &res, &drive, &vol, &pan })
-        clearBuffer(*buffer);
-}
-
-void ModDestFilter::setSize(int numSamples)
-{
-    for (auto* buffer : { &freq, &formant, &res, &drive, &vol, &pan })
-        sizeBuffer(*buffer, numSamples);
-}
-
 ModDestinations::ModDestinations()
+    : all { &filter1.freq, &filter1.formant, &filter1.res, &filter1.drive, &filter1.vol, &filter1.pan,
+            &filter2.freq, &filter2.formant, &filter2.res, &filter2.drive, &filter2.vol, &filter2.pan,
+            &mseg1Rate,    &mseg1Scale,      &mseg2Rate,   &mseg2Scale,     &mseg3Rate,   &mseg3Scale,
+            &mseg4Rate,    &mseg4Scale,      &dryWet }
 {
     setSize(1);
 }
 
-void ModDestinations::clear()
-{
-    filter1.clear();
-    filter2.clear();
-    for (auto* buffer : { &mseg1Rate, &mseg1Scale, &mseg2Rate, &mseg2Scale, &mseg3Rate, &mseg3Scale,
-                          &mseg4Rate, &mseg4Scale, &dryWet })
-        clearBuffer(*buffer);
-}
-
 void ModDestinations::setSize(int numSamples)
 {
-    filter1.setSize(numSamples);
-    filter2.setSize(numSamples);
-    for (auto* buffer : { &mseg1Rate, &mseg1Scale, &mseg2Rate, &mseg2Scale, &mseg3Rate, &mseg3Scale,
-                          &mseg4Rate, &mseg4Scale, &dryWet })
-        sizeBuffer(*buffer, numSamples);
+    for (auto* buffer : all)
+    {
+        buffer->setSize(2, numSamples);
+        buffer->clear();
+    }
+    numAdded = 0;
+}
+
+void ModDestinations::noteAdded(juce::AudioBuffer<float>& buffer)
+{
+    const auto end = added.begin() + static_cast<std::ptrdiff_t>(numAdded);
+    if (std::find(added.begin(), end, &buffer) == end && numAdded < numBuffers)
+        added[numAdded++] = &buffer;
+}
+
+void ModDestinations::clearAdded()
+{
+    for (size_t i = 0; i < numAdded; ++i)
+        added[i]->clear();
+    numAdded = 0;
 }
 
 juce::AudioBuffer<float>* ModMatrix::getSourceBuffer(ModSource source) const
@@ -157,12 +142,9 @@ ModMatrixRow ModMatrix::makeRow(ModSource source, ModDestination destination, fl
 
 void ModMatrix::apply()
 {
-    {
-        const juce::SpinLock::ScopedLockType lock(matrixLock);
-        destinations.clear();
-    }
-
+    // One section for both: the clearing and the adding of the same rows' destinations.
     const juce::SpinLock::ScopedLockType lock(matrixLock);
+    destinations.clearAdded();
     for (const auto& row : matrixRows)
     {
         if (! row.active || row.amount == 0.0f)
@@ -174,6 +156,7 @@ void ModMatrix::apply()
             continue;
 
         const int numSamples = juce::jmin(destination.getNumSamples(), source.getNumSamples());
+        destinations.noteAdded(destination);
         for (int channel = 0; channel < 2; ++channel)
         {
             if (row.amount == 1.0f)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <juce_audio_basics/juce_audio_basics.h>
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <vector>
@@ -50,9 +51,6 @@ juce::String getModDestinationName(ModDestination destination);
 struct ModDestFilter
 {
     juce::AudioBuffer<float> freq, formant, res, drive, vol, pan;
-
-    void clear();
-    void setSize(int numSamples);
 };
 
 struct ModDestinations
@@ -62,8 +60,22 @@ struct ModDestinations
         mseg4Rate, mseg4Scale, dryWet;
 
     ModDestinations();
-    void clear();
+    // Sizes and clears every buffer; not on the audio thread.
     void setSize(int numSamples);
+
+    // The matrix is the only writer of the destinations: it notes each buffer it adds into, and
+    // before the next block clears only those, so that a block clears no destination that no
+    // routing uses.
+    void noteAdded(juce::AudioBuffer<float>& buffer);
+    void clearAdded();
+
+private:
+    static constexpr size_t numBuffers = 21;
+    std::array<juce::AudioBuffer<float>*, numBuffers> all;
+    std::array<juce::AudioBuffer<float>*, numBuffers> added {};
+    size_t numAdded = 0;
+
+    JUCE_DECLARE_NON_COPYABLE(ModDestinations)
 };
 
 // One routing as the audio thread applies it: the buffers are resolved once, when the row is made.
@@ -95,7 +107,8 @@ struct ModMatrix
     juce::AudioBuffer<float>* getDestinationBuffer(ModDestination destination);
     ModMatrixRow makeRow(ModSource source, ModDestination destination, float amount);
 
-    // Audio thread: clears every destination, then adds amount × source of each active row.
+    // Audio thread: clears the destinations the rows added into last time, then adds
+    // amount × source of each active row.
     void apply();
 };
 } // namespace kvn
