@@ -1,6 +1,7 @@
 #include "engine/PluginProcessor.h"
 
 #include "editor/PluginEditor.h"
+#include "engine/PostedRequest.h"
 #include "engine/SafeNumbers.h"
 #include "engine/dsp/FilterSlotBinding.h"
 #include "presets/JsonFileSaver.h"
@@ -260,7 +261,7 @@ void QuorvaneAudioProcessor::clearSlot(int slot)
 void QuorvaneAudioProcessor::honourRequests()
 {
     for (int slot = 0; slot < 2; ++slot)
-        if (slotClearRequested[slot].exchange(false))
+        if (takeRequest(slotClearRequested[slot]))
             clearSlot(slot);
 }
 
