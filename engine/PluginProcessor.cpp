@@ -3,6 +3,7 @@
 #include "editor/PluginEditor.h"
 #include "engine/PostedRequest.h"
 #include "engine/SafeNumbers.h"
+#include "engine/ScopedFlushToZero.h"
 #include "engine/dsp/FilterSlotBinding.h"
 #include "presets/JsonFileSaver.h"
 
@@ -267,7 +268,7 @@ void QuorvaneAudioProcessor::honourRequests()
 
 void QuorvaneAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
-    juce::ScopedNoDenormals noDenormals;
+    const ScopedFlushToZero flushToZero;
     honourRequests();
 
     if (enabledValue->load() <= 0.5f)
