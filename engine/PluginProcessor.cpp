@@ -336,11 +336,13 @@ void QuorvaneAudioProcessor::processPiece(float* const* channels, int numSamples
         for (int channel = 0; channel < 2; ++channel)
             juce::FloatVectorOperations::copy(dryBuffer.getWritePointer(channel), channels[channel], numSamples);
 
+    // A curve no routing uses costs nothing once it has stopped.
     for (int curve = 3; curve >= 0; --curve)
-    {
-        msegs[curve].setMidiBuffer(midi, numSamples);
-        msegs[curve].processBlock(block, playHead);
-    }
+        if (! msegs[curve].idle())
+        {
+            msegs[curve].setMidiBuffer(midi, numSamples);
+            msegs[curve].processBlock(block, playHead);
+        }
 
     modMatrix.apply();
 

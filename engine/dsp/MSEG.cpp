@@ -167,6 +167,9 @@ void MSEG::setSamplerate(float newSampleRate, size_t blockSize)
 
 void MSEG::setMidiBuffer(const juce::MidiBuffer& midi, int numSamples, int)
 {
+    // Most blocks bring no events to a generator that kept none.
+    if (midi.isEmpty() && midiBuffer.isEmpty())
+        return;
     midiBuffer.clear();
     int copied = 0;
     for (const auto event : midi)
