@@ -64,21 +64,32 @@ void ModDestinations::setSize(int numSamples)
         buffer->setSize(2, numSamples);
         buffer->clear();
     }
-    numAdded = 0;
+    numWritten = 0;
+    numWrittenBefore = 0;
 }
 
-void ModDestinations::noteAdded(juce::AudioBuffer<float>& buffer)
+bool ModDestinations::holds(const BufferList& list, size_t size, const juce::AudioBuffer<float>* buffer)
 {
-    const auto end = added.begin() + static_cast<std::ptrdiff_t>(numAdded);
-    if (std::find(added.begin(), end, &buffer) == end && numAdded < numBuffers)
-        added[numAdded++] = &buffer;
+    const auto end = list.begin() + static_cast<std::ptrdiff_t>(size);
+    return std::find(list.begin(), end, buffer) != end;
 }
 
-void ModDestinations::clearAdded()
+bool ModDestinations::takeForBlock(juce::AudioBuffer<float>& buffer)
 {
-    for (size_t i = 0; i < numAdded; ++i)
-        added[i]->clear();
-    numAdded = 0;
+    if (holds(written, numWritten, &buffer) || numWritten == written.size())
+        return false;
+    written[numWritten++] = &buffer;
+    return true;
+}
+
+void ModDestinations::endBlock()
+{
+    for (size_t i = 0; i < numWrittenBefore; ++i)
+        if (! holds(written, numWritten, writtenBefore[i]))
+            writtenBefore[i]->clear();
+    writtenBefore = written;
+    numWrittenBefore = numWritten;
+    numWritten = 0;
 }
 
 juce::AudioBuffer<float>* ModMatrix::getSourceBuffer(ModSource source) const
@@ -140,11 +151,31 @@ ModMatrixRow ModMatrix::makeRow(ModSource source, ModDestination destination, fl
     return row;
 }
 
+namespace
+{
+// destination = amount × source (`first`) or destination += amount × source, on both channels;
+// the same products and sums as the buffer's own copy and add with a gain.
+void writeRow(juce::AudioBuffer<float>& destination, const juce::AudioBuffer<float>& source, float amount,
+              int numSamples, bool first)
+{
+    for (int channel = 0; channel < 2; ++channel)
+    {
+        float* out = destination.getWritePointer(channel);
+        const float* in = source.getReadPointer(channel);
+        if (first)
+            for (int i = 0; i < numSamples; ++i)
+                out[i] = in[i] * amount;
+        else
+            for (int i = 0; i < numSamples; ++i)
+                out[i] += in[i] * amount;
+    }
+}
+} // namespace
+
 void ModMatrix::apply()
 {
-    // One section for both: the clearing and the adding of the same rows' destinations.
+    // One section for both: the rows, and the writing and clearing of their destinations.
     const juce::SpinLock::ScopedLockType lock(matrixLock);
-    destinations.clearAdded();
     for (const auto& row : matrixRows)
     {
         if (! row.active || row.amount == 0.0f)
@@ -156,14 +187,8 @@ void ModMatrix::apply()
             continue;
 
         const int numSamples = juce::jmin(destination.getNumSamples(), source.getNumSamples());
-        destinations.noteAdded(destination);
-        for (int channel = 0; channel < 2; ++channel)
-        {
-            if (row.amount == 1.0f)
-                destination.addFrom(channel, 0, source, channel, 0, numSamples);
-            else
-                destination.addFrom(channel, 0, source, channel, 0, numSamples, row.amount);
-        }
+        writeRow(destination, source, row.amount, numSamples, destinations.takeForBlock(destination));
     }
+    destinations.endBlock();
 }
 } // namespace kvn

@@ -63,17 +63,21 @@ struct ModDestinations
     // Sizes and clears every buffer; not on the audio thread.
     void setSize(int numSamples);
 
-    // The matrix is the only writer of the destinations: it notes each buffer it adds into, and
-    // before the next block clears only those, so that a block clears no destination that no
-    // routing uses.
-    void noteAdded(juce::AudioBuffer<float>& buffer);
-    void clearAdded();
+    // The matrix is the only writer of the destinations. In a block the first row into a
+    // destination sets it and the rows after add to it, and once the rows are done a destination
+    // written in the block before but not in this one is cleared: no block clears or fills a
+    // buffer that no routing uses. `takeForBlock` tells whether the buffer is written for the
+    // first time in the block.
+    bool takeForBlock(juce::AudioBuffer<float>& buffer);
+    void endBlock();
 
 private:
-    static constexpr size_t numBuffers = 21;
-    std::array<juce::AudioBuffer<float>*, numBuffers> all;
-    std::array<juce::AudioBuffer<float>*, numBuffers> added {};
-    size_t numAdded = 0;
+    using BufferList = std::array<juce::AudioBuffer<float>*, 21>;
+    static bool holds(const BufferList& list, size_t size, const juce::AudioBuffer<float>* buffer);
+
+    BufferList all;
+    BufferList written {}, writtenBefore {};
+    size_t numWritten = 0, numWrittenBefore = 0;
 
     JUCE_DECLARE_NON_COPYABLE(ModDestinations)
 };
@@ -107,8 +111,7 @@ struct ModMatrix
     juce::AudioBuffer<float>* getDestinationBuffer(ModDestination destination);
     ModMatrixRow makeRow(ModSource source, ModDestination destination, float amount);
 
-    // Audio thread: clears the destinations the rows added into last time, then adds
-    // amount × source of each active row.
+    // Audio thread: the sum of amount × source of the active rows into each destination.
     void apply();
 };
 } // namespace kvn
