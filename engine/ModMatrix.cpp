@@ -70,8 +70,10 @@ void ModDestinations::setSize(int numSamples)
 
 bool ModDestinations::holds(const BufferList& list, size_t size, const juce::AudioBuffer<float>* buffer)
 {
-    const auto end = list.begin() + static_cast<std::ptrdiff_t>(size);
-    return std::find(list.begin(), end, buffer) != end;
+    for (size_t i = 0; i < size; ++i)
+        if (list[i] == buffer)
+            return true;
+    return false;
 }
 
 bool ModDestinations::takeForBlock(juce::AudioBuffer<float>& buffer)
@@ -87,7 +89,7 @@ void ModDestinations::endBlock()
     for (size_t i = 0; i < numWrittenBefore; ++i)
         if (! holds(written, numWritten, writtenBefore[i]))
             writtenBefore[i]->clear();
-    writtenBefore = written;
+    std::copy_n(written.begin(), numWritten, writtenBefore.begin());
     numWrittenBefore = numWritten;
     numWritten = 0;
 }
