@@ -66,10 +66,11 @@ void StereoCombFilter::processBlock(juce::dsp::AudioBlock<float>& block)
     {
         const int stepLength = std::min(controlInterval, numSamples - start);
 
-        // The ramp moves every sample; the step reads it at its first sample.
+        // The ramp moves every sample; the step reads it at its first sample. A ramp at its
+        // target stays there.
         freqRamp.setTargetValue(freqParam->load(std::memory_order_relaxed));
         const float f = freqRamp.getNextValue();
-        for (int i = 1; i < stepLength; ++i)
+        for (int i = 1; i < stepLength && freqRamp.isSmoothing(); ++i)
             freqRamp.getNextValue();
 
         const float resonance = resParam->load(std::memory_order_relaxed);
