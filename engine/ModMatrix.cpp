@@ -1,5 +1,7 @@
 #include "engine/ModMatrix.h"
 
+#include <algorithm>
+
 namespace kvn
 {
 juce::String getModSourceName(ModSource source)
@@ -46,54 +48,50 @@ juce::String getModDestinationName(ModDestination destination)
     return "Unknown ModDest";
 }
 
-namespace
-{
-void clearBuffer(juce::AudioBuffer<float>& buffer)
-{
-    if (! buffer.hasBeenCleared())
-        buffer.clear();
-}
-
-void sizeBuffer(juce::AudioBuffer<float>& buffer, int numSamples)
-{
-    buffer.setSize(2, numSamples);
-    buffer.clear();
-}
-} // namespace
-
-void ModDestFilter::clear()
-{
-    for (auto* buffer : { &freq, &formant, &res, &drive, &vol, &pan })
-        clearBuffer(*buffer);
-}
-
-void ModDestFilter::setSize(int numSamples)
-{
-    for (auto* buffer : { &freq, &formant, &res, &drive, &vol, &pan })
-        sizeBuffer(*buffer, numSamples);
-}
-
 ModDestinations::ModDestinations()
+    : all { &filter1.freq, &filter1.formant, &filter1.res, &filter1.drive, &filter1.vol, &filter1.pan,
+            &filter2.freq, &filter2.formant, &filter2.res, &filter2.drive, &filter2.vol, &filter2.pan,
+            &mseg1Rate,    &mseg1Scale,      &mseg2Rate,   &mseg2Scale,     &mseg3Rate,   &mseg3Scale,
+            &mseg4Rate,    &mseg4Scale,      &dryWet }
 {
     setSize(1);
 }
 
-void ModDestinations::clear()
-{
-    filter1.clear();
-    filter2.clear();
-    for (auto* buffer : { &mseg1Rate, &mseg1Scale, &mseg2Rate, &mseg2Scale, &mseg3Rate, &mseg3Scale,
-                          &mseg4Rate, &mseg4Scale, &dryWet })
-        clearBuffer(*buffer);
-}
-
 void ModDestinations::setSize(int numSamples)
 {
-    filter1.setSize(numSamples);
-    filter2.setSize(numSamples);
-    for (auto* buffer : { &mseg1Rate, &mseg1Scale, &mseg2Rate, &mseg2Scale, &mseg3Rate, &mseg3Scale,
-                          &mseg4Rate, &mseg4Scale, &dryWet })
-        sizeBuffer(*buffer, numSamples);
+    for (auto* buffer : all)
+    {
+        buffer->setSize(2, numSamples);
+        buffer->clear();
+    }
+    numWritten = 0;
+    numWrittenBefore = 0;
+}
+
+bool ModDestinations::holds(const BufferList& list, size_t size, const juce::AudioBuffer<float>* buffer)
+{
+    for (size_t i = 0; i < size; ++i)
+        if (list[i] == buffer)
+            return true;
+    return false;
+}
+
+bool ModDestinations::takeForBlock(juce::AudioBuffer<float>& buffer)
+{
+    if (holds(written, numWritten, &buffer) || numWritten == written.size())
+        return false;
+    written[numWritten++] = &buffer;
+    return true;
+}
+
+void ModDestinations::endBlock()
+{
+    for (size_t i = 0; i < numWrittenBefore; ++i)
+        if (! holds(written, numWritten, writtenBefore[i]))
+            writtenBefore[i]->clear();
+    std::copy_n(written.begin(), numWritten, writtenBefore.begin());
+    numWrittenBefore = numWritten;
+    numWritten = 0;
 }
 
 juce::AudioBuffer<float>* ModMatrix::getSourceBuffer(ModSource source) const
@@ -155,13 +153,30 @@ ModMatrixRow ModMatrix::makeRow(ModSource source, ModDestination destination, fl
     return row;
 }
 
+namespace
+{
+// destination = amount × source (`first`) or destination += amount × source, on both channels;
+// the same products and sums as the buffer's own copy and add with a gain.
+void writeRow(juce::AudioBuffer<float>& destination, const juce::AudioBuffer<float>& source, float amount,
+              int numSamples, bool first)
+{
+    for (int channel = 0; channel < 2; ++channel)
+    {
+        float* out = destination.getWritePointer(channel);
+        const float* in = source.getReadPointer(channel);
+        if (first)
+            for (int i = 0; i < numSamples; ++i)
+                out[i] = in[i] * amount;
+        else
+            for (int i = 0; i < numSamples; ++i)
+                out[i] += in[i] * amount;
+    }
+}
+} // namespace
+
 void ModMatrix::apply()
 {
-    {
-        const juce::SpinLock::ScopedLockType lock(matrixLock);
-        destinations.clear();
-    }
-
+    // One section for both: the rows, and the writing and clearing of their destinations.
     const juce::SpinLock::ScopedLockType lock(matrixLock);
     for (const auto& row : matrixRows)
     {
@@ -174,13 +189,8 @@ void ModMatrix::apply()
             continue;
 
         const int numSamples = juce::jmin(destination.getNumSamples(), source.getNumSamples());
-        for (int channel = 0; channel < 2; ++channel)
-        {
-            if (row.amount == 1.0f)
-                destination.addFrom(channel, 0, source, channel, 0, numSamples);
-            else
-                destination.addFrom(channel, 0, source, channel, 0, numSamples, row.amount);
-        }
+        writeRow(destination, source, row.amount, numSamples, destinations.takeForBlock(destination));
     }
+    destinations.endBlock();
 }
 } // namespace kvn

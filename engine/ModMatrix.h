@@ -1,6 +1,7 @@
 #pragma once
 
 #include <juce_audio_basics/juce_audio_basics.h>
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <vector>
@@ -50,9 +51,6 @@ juce::String getModDestinationName(ModDestination destination);
 struct ModDestFilter
 {
     juce::AudioBuffer<float> freq, formant, res, drive, vol, pan;
-
-    void clear();
-    void setSize(int numSamples);
 };
 
 struct ModDestinations
@@ -62,8 +60,26 @@ struct ModDestinations
         mseg4Rate, mseg4Scale, dryWet;
 
     ModDestinations();
-    void clear();
+    // Sizes and clears every buffer; not on the audio thread.
     void setSize(int numSamples);
+
+    // The matrix is the only writer of the destinations. In a block the first row into a
+    // destination sets it and the rows after add to it, and once the rows are done a destination
+    // written in the block before but not in this one is cleared: no block clears or fills a
+    // buffer that no routing uses. `takeForBlock` tells whether the buffer is written for the
+    // first time in the block.
+    bool takeForBlock(juce::AudioBuffer<float>& buffer);
+    void endBlock();
+
+private:
+    using BufferList = std::array<juce::AudioBuffer<float>*, 21>;
+    static bool holds(const BufferList& list, size_t size, const juce::AudioBuffer<float>* buffer);
+
+    BufferList all;
+    BufferList written {}, writtenBefore {};
+    size_t numWritten = 0, numWrittenBefore = 0;
+
+    JUCE_DECLARE_NON_COPYABLE(ModDestinations)
 };
 
 // One routing as the audio thread applies it: the buffers are resolved once, when the row is made.
@@ -95,7 +111,7 @@ struct ModMatrix
     juce::AudioBuffer<float>* getDestinationBuffer(ModDestination destination);
     ModMatrixRow makeRow(ModSource source, ModDestination destination, float amount);
 
-    // Audio thread: clears every destination, then adds amount × source of each active row.
+    // Audio thread: the sum of amount × source of the active rows into each destination.
     void apply();
 };
 } // namespace kvn

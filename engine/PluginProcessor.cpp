@@ -1,7 +1,9 @@
 #include "engine/PluginProcessor.h"
 
 #include "editor/PluginEditor.h"
+#include "engine/PostedRequest.h"
 #include "engine/SafeNumbers.h"
+#include "engine/ScopedFlushToZero.h"
 #include "engine/dsp/FilterSlotBinding.h"
 #include "presets/JsonFileSaver.h"
 
@@ -260,13 +262,13 @@ void QuorvaneAudioProcessor::clearSlot(int slot)
 void QuorvaneAudioProcessor::honourRequests()
 {
     for (int slot = 0; slot < 2; ++slot)
-        if (slotClearRequested[slot].exchange(false))
+        if (takeRequest(slotClearRequested[slot]))
             clearSlot(slot);
 }
 
 void QuorvaneAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
-    juce::ScopedNoDenormals noDenormals;
+    const ScopedFlushToZero flushToZero;
     honourRequests();
 
     if (enabledValue->load() <= 0.5f)
@@ -334,11 +336,13 @@ void QuorvaneAudioProcessor::processPiece(float* const* channels, int numSamples
         for (int channel = 0; channel < 2; ++channel)
             juce::FloatVectorOperations::copy(dryBuffer.getWritePointer(channel), channels[channel], numSamples);
 
+    // A curve no routing uses costs nothing once it has stopped.
     for (int curve = 3; curve >= 0; --curve)
-    {
-        msegs[curve].setMidiBuffer(midi, numSamples);
-        msegs[curve].processBlock(block, playHead);
-    }
+        if (! msegs[curve].idle())
+        {
+            msegs[curve].setMidiBuffer(midi, numSamples);
+            msegs[curve].processBlock(block, playHead);
+        }
 
     modMatrix.apply();
 

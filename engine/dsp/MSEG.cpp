@@ -1,5 +1,6 @@
 #include "engine/dsp/MSEG.h"
 
+#include "engine/PostedRequest.h"
 #include "engine/SafeNumbers.h"
 
 #include <algorithm>
@@ -166,6 +167,9 @@ void MSEG::setSamplerate(float newSampleRate, size_t blockSize)
 
 void MSEG::setMidiBuffer(const juce::MidiBuffer& midi, int numSamples, int)
 {
+    // Most blocks bring no events to a generator that kept none.
+    if (midi.isEmpty() && midiBuffer.isEmpty())
+        return;
     midiBuffer.clear();
     int copied = 0;
     for (const auto event : midi)
@@ -265,7 +269,7 @@ double MSEG::trackTime(const juce::Optional<juce::AudioPlayHead::PositionInfo>& 
 void MSEG::processBlock(juce::dsp::AudioBlock<float>& block, juce::AudioPlayHead* playHead)
 {
     const int mode = runMode.load(std::memory_order_relaxed);
-    if (rightPhaseRealignRequested.exchange(false, std::memory_order_acquire) && mode == freeRunningMode)
+    if (takeRequest(rightPhaseRealignRequested) && mode == freeRunningMode)
         realignRightPhase();
 
     if (! inUse.load(std::memory_order_relaxed) || output.getNumChannels() < 2)
@@ -277,7 +281,7 @@ void MSEG::processBlock(juce::dsp::AudioBlock<float>& block, juce::AudioPlayHead
     }
     isRunning.store(true, std::memory_order_release);
 
-    if (markersMoved.exchange(false, std::memory_order_acquire) && mode == freeRunningMode)
+    if (takeRequest(markersMoved) && mode == freeRunningMode)
         realignRightPhase();
 
     // The output holds the prepared block size; the processor never hands over more.

@@ -37,6 +37,14 @@ public:
     // at the start of the next block so it never overlaps the processing.
     void requestRightPhaseRealign();
 
+    // Whether a block would change nothing: no routing uses the curve, it has stopped and cleared
+    // its output, and no realignment waits.
+    bool idle() const
+    {
+        return ! inUse.load(std::memory_order_relaxed) && ! isRunning.load(std::memory_order_relaxed)
+               && output.hasBeenCleared() && ! rightPhaseRealignRequested.load(std::memory_order_relaxed);
+    }
+
     std::atomic<bool> curveChanged { false };
     std::atomic<bool> isRunning { false };
     std::atomic<float> currentPhase[2] { 0.0f, 0.0f };

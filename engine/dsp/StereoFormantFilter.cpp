@@ -47,6 +47,7 @@ void StereoFormantFilter::setSamplerate(double newSampleRate)
                 peak.setSamplerate(static_cast<float>(newSampleRate));
     for (auto& shelf : shelves)
         shelf.setSamplerate(static_cast<float>(newSampleRate));
+    peaksStale = true;
 }
 
 void StereoFormantFilter::reset()
@@ -59,95 +60,173 @@ void StereoFormantFilter::reset()
         shelf.reset();
 }
 
-void StereoFormantFilter::setVowelPosition(int channel, float position)
+void StereoFormantFilter::setVowelPositions(const float (&positions)[2])
 {
-    const float scaled = limitOrLowest(0.0f, 1.0f, position) * 4.0f;
-    int row = static_cast<int>(scaled);
-    float fraction = scaled - static_cast<float>(row);
-    if (row >= 4)
+    for (int channel = 0; channel < 2; ++channel)
     {
-        row = 3;
-        fraction = 1.0f;
+        const float scaled = limitOrLowest(0.0f, 1.0f, positions[channel]) * 4.0f;
+        int row = static_cast<int>(scaled);
+        float fraction = scaled - static_cast<float>(row);
+        if (row >= 4)
+        {
+            row = 3;
+            fraction = 1.0f;
+        }
+
+        for (int j = 0; j < numFormants; ++j)
+        {
+            const auto* from = vowels[row][j];
+            const auto* to = vowels[row + 1][j];
+            auto& first = peaks[j][channel][0];
+            first.frequency = from[0] + fraction * (to[0] - from[0]);
+            first.gainDb = from[1] + fraction * (to[1] - from[1]);
+        }
     }
 
-    for (int j = 0; j < numFormants; ++j)
-    {
-        const auto* from = vowels[row][j];
-        const auto* to = vowels[row + 1][j];
-        auto& first = peaks[j][channel][0];
-        first.frequency = from[0] + fraction * (to[0] - from[0]);
-        first.gainDb = from[1] + fraction * (to[1] - from[1]);
-        first.computeCoefficients();
-        peaks[j][channel][1].copyCoefficientsFrom(first);
-    }
+    BiquadEQ* const firstStage[6] { &peaks[0][0][0], &peaks[0][1][0], &peaks[1][0][0],
+                                    &peaks[1][1][0], &peaks[2][0][0], &peaks[2][1][0] };
+    BiquadEQ::computeCoefficients(firstStage);
+    for (auto& formant : peaks)
+        for (auto& channel : formant)
+            channel[1].copyCoefficientsFrom(channel[0]);
 }
 
 namespace
 {
-// One biquad section of the left channel and its twin of the right channel, side by side in
-// registers for the run of a control step; the same operations as BiquadFilter::doFilter.
-struct SectionPair
+__m128d pairOf(double left, double right)
 {
-    SectionPair(BiquadFilter& leftSection, BiquadFilter& rightSection) : left(leftSection), right(rightSection)
+    return _mm_set_pd(right, left);
+}
+
+// Drops state values that would decay into the denormal range, as a step ends.
+__m128d flushTiny(__m128d state)
+{
+    const __m128d magnitude = _mm_andnot_pd(_mm_set1_pd(-0.0), state);
+    return _mm_andnot_pd(_mm_cmplt_pd(magnitude, _mm_set1_pd(BiquadFilter::negligibleState)), state);
+}
+
+// The state of a section of the left channel and of its twin of the right channel, side by side
+// in registers for the run of a control step.
+struct StatePair
+{
+    void load(const BiquadFilter& left, const BiquadFilter& right)
     {
-        a1 = _mm_set_pd(right.a1, left.a1);
-        a2 = _mm_set_pd(right.a2, left.a2);
-        b0 = _mm_set_pd(right.b0, left.b0);
-        b1 = _mm_set_pd(right.b1, left.b1);
-        b2 = _mm_set_pd(right.b2, left.b2);
-        z1 = _mm_set_pd(right.z1, left.z1);
-        z2 = _mm_set_pd(right.z2, left.z2);
+        z1 = pairOf(left.z1, right.z1);
+        z2 = pairOf(left.z2, right.z2);
     }
 
-    ~SectionPair()
+    void store(BiquadFilter& left, BiquadFilter& right) const
     {
         alignas(16) double state[2][2];
-        _mm_store_pd(state[0], z1);
-        _mm_store_pd(state[1], z2);
+        _mm_store_pd(state[0], flushTiny(z1));
+        _mm_store_pd(state[1], flushTiny(z2));
         left.z1 = state[0][0];
         right.z1 = state[0][1];
         left.z2 = state[1][0];
         right.z2 = state[1][1];
-        left.flushDenormals();
-        right.flushDenormals();
+    }
+
+    // The direct-form state update w = (x - a2 z2) - a1 z1, as BiquadFilter::doFilter makes it.
+    __m128d next(__m128d x, __m128d a1, __m128d a2)
+    {
+        const __m128d w = _mm_sub_pd(_mm_sub_pd(x, _mm_mul_pd(a2, z2)), _mm_mul_pd(a1, z1));
+        z2 = z1;
+        z1 = w;
+        return w;
+    }
+
+    __m128d z1, z2;
+};
+
+// A left/right pair of sections as BiquadFilter::doFilter runs them.
+struct SectionPair
+{
+    void load(const BiquadFilter& left, const BiquadFilter& right)
+    {
+        state.load(left, right);
+        a1 = pairOf(left.a1, right.a1);
+        a2 = pairOf(left.a2, right.a2);
+        b0 = pairOf(left.b0, right.b0);
+        b1 = pairOf(left.b1, right.b1);
+        b2 = pairOf(left.b2, right.b2);
     }
 
     __m128d filter(__m128d x)
     {
-        const __m128d w = _mm_sub_pd(_mm_sub_pd(x, _mm_mul_pd(a1, z1)), _mm_mul_pd(a2, z2));
-        const __m128d y = _mm_add_pd(_mm_add_pd(_mm_mul_pd(b0, w), _mm_mul_pd(b1, z1)), _mm_mul_pd(b2, z2));
-        z2 = z1;
-        z1 = w;
-        return y;
+        const __m128d z1 = state.z1, z2 = state.z2;
+        const __m128d w = state.next(x, a1, a2);
+        return _mm_add_pd(_mm_add_pd(_mm_mul_pd(b0, w), _mm_mul_pd(b1, z1)), _mm_mul_pd(b2, z2));
     }
 
-    BiquadFilter& left;
-    BiquadFilter& right;
-    __m128d a1, a2, b0, b1, b2, z1, z2;
+    StatePair state;
+    __m128d a1, a2, b0, b1, b2;
+};
+
+// A left/right pair of peaking sections. A peak's numerator is its denominator plus
+// k (1 - z^-2), with k = b0 - 1: its output is the input plus k (w - z2) of the direct form's
+// state, three multiplications where the direct form takes five. `band` gives that second term
+// alone, times the scale given to `load`, so that a stage of parallel peaks adds its input once
+// for all of them.
+struct PeakPair
+{
+    void load(const BiquadEQ& left, const BiquadEQ& right, double scale)
+    {
+        state.load(left, right);
+        a1 = pairOf(left.a1, right.a1);
+        a2 = pairOf(left.a2, right.a2);
+        k = _mm_mul_pd(_mm_set1_pd(scale), pairOf(left.b0 - 1.0, right.b0 - 1.0));
+    }
+
+    __m128d band(__m128d x)
+    {
+        const __m128d z2 = state.z2;
+        return _mm_mul_pd(k, _mm_sub_pd(state.next(x, a1, a2), z2));
+    }
+
+    StatePair state;
+    __m128d a1, a2, k;
 };
 } // namespace
 
-void StereoFormantFilter::processSamples(float* left, float* right, int numSamples)
+void StereoFormantFilter::runPeakStage(int stage, const double* input, double* output, int numSamples)
 {
-    SectionPair first[3] { { peaks[0][0][0], peaks[0][1][0] }, { peaks[1][0][0], peaks[1][1][0] },
-                           { peaks[2][0][0], peaks[2][1][0] } };
-    SectionPair second[3] { { peaks[0][0][1], peaks[0][1][1] }, { peaks[1][0][1], peaks[1][1][1] },
-                            { peaks[2][0][1], peaks[2][1][1] } };
-    SectionPair firstShelfPair { shelves[firstShelf], shelves[shelvesPerChannel + firstShelf] };
-    SectionPair finalShelfPair { shelves[finalShelf], shelves[shelvesPerChannel + finalShelf] };
-    const __m128d three = _mm_set1_pd(3.0);
-
+    // Each stage is the mean of its three peaks.
+    constexpr double third = 1.0 / 3.0;
+    PeakPair formants[numFormants];
+    for (int j = 0; j < numFormants; ++j)
+        formants[j].load(peaks[j][0][stage], peaks[j][1][stage], third);
     for (int i = 0; i < numSamples; ++i)
     {
-        const __m128d x = _mm_cvtps_pd(_mm_unpacklo_ps(_mm_load_ss(left + i), _mm_load_ss(right + i)));
-        const __m128d s = _mm_div_pd(
-            _mm_add_pd(_mm_add_pd(first[0].filter(x), first[1].filter(x)), first[2].filter(x)), three);
-        const __m128d u = _mm_div_pd(
-            _mm_add_pd(_mm_add_pd(second[0].filter(s), second[1].filter(s)), second[2].filter(s)), three);
-        const __m128 y = _mm_cvtpd_ps(finalShelfPair.filter(firstShelfPair.filter(u)));
+        const __m128d x = _mm_load_pd(input + 2 * i);
+        const __m128d bands = _mm_add_pd(_mm_add_pd(formants[0].band(x), formants[1].band(x)), formants[2].band(x));
+        _mm_store_pd(output + 2 * i, _mm_add_pd(x, bands));
+    }
+    for (int j = 0; j < numFormants; ++j)
+        formants[j].state.store(peaks[j][0][stage], peaks[j][1][stage]);
+}
+
+void StereoFormantFilter::processSamples(float* left, float* right, int numSamples)
+{
+    // The step runs stage by stage over all its samples, through a buffer of left/right pairs:
+    // within one sample each stage waits on the one before, but across the step the sections of
+    // a stage have nothing to wait for but their own previous state.
+    alignas(16) double between[2 * controlInterval];
+    for (int i = 0; i < numSamples; ++i)
+        _mm_store_pd(between + 2 * i, _mm_cvtps_pd(_mm_unpacklo_ps(_mm_load_ss(left + i), _mm_load_ss(right + i))));
+    runPeakStage(0, between, between, numSamples);
+    runPeakStage(1, between, between, numSamples);
+
+    SectionPair first, final;
+    first.load(shelves[firstShelf], shelves[shelvesPerChannel + firstShelf]);
+    final.load(shelves[finalShelf], shelves[shelvesPerChannel + finalShelf]);
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const __m128 y = _mm_cvtpd_ps(final.filter(first.filter(_mm_load_pd(between + 2 * i))));
         _mm_store_ss(left + i, y);
         _mm_store_ss(right + i, _mm_shuffle_ps(y, y, _MM_SHUFFLE(1, 1, 1, 1)));
     }
+    first.state.store(shelves[firstShelf], shelves[shelvesPerChannel + firstShelf]);
+    final.state.store(shelves[finalShelf], shelves[shelvesPerChannel + finalShelf]);
 }
 
 void StereoFormantFilter::processBlock(juce::dsp::AudioBlock<float>& block)
@@ -171,19 +250,13 @@ void StereoFormantFilter::processBlock(juce::dsp::AudioBlock<float>& block)
             positions[c] = base + formantModulation->getSample(c, start);
             displayFormant[c].store(positions[c], std::memory_order_relaxed);
         }
-        setVowelPosition(0, positions[0]);
-        // Most curves move both channels alike: the right side then takes the left's peaks.
-        if (positions[1] == positions[0])
-            for (auto& formant : peaks)
-            {
-                const auto& left = formant[0][0];
-                formant[1][0].frequency = left.frequency;
-                formant[1][0].gainDb = left.gainDb;
-                for (auto& peak : formant[1])
-                    peak.copyCoefficientsFrom(left);
-            }
-        else
-            setVowelPosition(1, positions[1]);
+        // The peaks follow the vowel only when it moved.
+        if (peaksStale || positions[0] != vowelPositions[0] || positions[1] != vowelPositions[1])
+        {
+            setVowelPositions(positions);
+            std::copy_n(positions, 2, vowelPositions);
+            peaksStale = false;
+        }
         processSamples(block.getChannelPointer(0) + start, block.getChannelPointer(1) + start, length);
     }
 }

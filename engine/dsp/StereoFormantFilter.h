@@ -40,9 +40,17 @@ public:
     BiquadHighShelf shelves[4];
 
 private:
-    void setVowelPosition(int channel, float position);
+    // The peaks of both channels for their vowel positions.
+    void setVowelPositions(const float (&positions)[2]);
     // Both channels of a control step, left and right side by side.
     void processSamples(float* left, float* right, int numSamples);
+    // One stage of peaks (0 or 1) over left/right pairs of samples; `output` may be `input`.
+    void runPeakStage(int stage, const double* input, double* output, int numSamples);
+
+    // The positions the peaks were last computed for; stale until the first step after a new
+    // sample rate.
+    float vowelPositions[2] { 0.0f, 0.0f };
+    bool peaksStale = true;
 
     JUCE_DECLARE_NON_COPYABLE(StereoFormantFilter)
 };

@@ -1,5 +1,7 @@
 #include "engine/dsp/StereoLadderFilter.h"
 
+#include "engine/PostedRequest.h"
+
 #include <algorithm>
 #include <cmath>
 #include <emmintrin.h>
@@ -222,7 +224,7 @@ void StereoLadderFilter::processBlock(juce::dsp::AudioBlock<float>& block)
     float* const channels[2] = { block.getChannelPointer(0), block.getChannelPointer(1) };
     const bool enabled = enabledParam->load(std::memory_order_relaxed) != 0.0f;
 
-    if (coefficientsStale.exchange(false, std::memory_order_relaxed))
+    if (takeRequest(coefficientsStale))
         std::fill_n(cachedCutoff, 2, -1.0f);
 
     for (int start = 0; start < numSamples; start += controlInterval)

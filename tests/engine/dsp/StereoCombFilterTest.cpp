@@ -1,6 +1,9 @@
 #include "FilterTestHelpers.h"
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <vector>
+
 namespace kvn::test
 {
 namespace
@@ -65,6 +68,58 @@ INSTANTIATE_TEST_SUITE_P(Rates, CombDelay,
                                            DelayCase { 44100.0, 20.0f, 2205, 2227 },
                                            DelayCase { 1000.0, 20000.0f, 1, 50 },
                                            DelayCase { 8000.0, 20000.0f, 1, 404 }));
+
+// The comb as a plain loop, one sample at a time, each reading the line before writing it.
+std::vector<float> sampleBySampleComb(const std::vector<float>& input, size_t length, float delay, float feedback)
+{
+    std::vector<float> line(length, 0.0f), output;
+    size_t write = 0;
+    for (const float x : input)
+    {
+        const float position = static_cast<float>(write) - delay;
+        const float below = std::floor(position);
+        const float fraction = position - below;
+        const auto k = static_cast<size_t>(below < 0.0f ? below + static_cast<float>(length) : below);
+        const size_t k1 = (k + 1) % length;
+        const float y = line[k] + fraction * (line[k1] - line[k]);
+        const float written = x + y * feedback;
+        line[write] = std::abs(written) < 1.0e-20f ? 0.0f : written;
+        output.push_back((x + y) * 0.5f);
+        write = (write + 1) % length;
+    }
+    return output;
+}
+
+// Delays from two to five samples (shorter than a group of four samples the comb runs at once, so
+// that a group would read what it writes), around five, longer ones and the whole line; long
+// enough to wrap round the line.
+TEST(StereoCombFilter, MatchesTheSampleBySampleCombAtEveryDelay)
+{
+    for (const float frequency : { 20000.0f, 16000.0f, 13000.0f, 12000.0f, 10000.0f, 9600.0f, 9000.0f, 7100.0f,
+                                   6000.0f, 1440.0f, 1000.0f, 20.0f })
+    {
+        CombRig rig(frequency, 0.8f);
+        auto& comb = rig.comb();
+        const float delay = juce::jlimit(1.0f, static_cast<float>(comb.delayLength),
+                                         comb.sampleRate / comb.freqParam->load());
+        const float feedback = StereoCombFilter::feedbackGain(comb.resParam->load());
+
+        constexpr int numSamples = 6000;
+        juce::Random random(static_cast<juce::int64>(frequency));
+        std::vector<float> input;
+        auto buffer = constantBuffer(numSamples, 0.0f);
+        for (int i = 0; i < numSamples; ++i)
+        {
+            input.push_back(random.nextFloat() - 0.5f);
+            buffer.setSample(0, i, input.back());
+        }
+        runInBlocks(comb, buffer);
+
+        const auto expected = sampleBySampleComb(input, comb.delayLength, delay, feedback);
+        for (int i = 0; i < numSamples; ++i)
+            ASSERT_EQ(buffer.getSample(0, i), expected[static_cast<size_t>(i)]) << "delay " << delay << ", sample " << i;
+    }
+}
 
 TEST(StereoCombFilter, FeedbackFollowsTheResonanceWithinMinusOneToOne)
 {

@@ -51,6 +51,33 @@ INSTANTIATE_TEST_SUITE_P(
                       VowelBlendCase { 0.8f, 0.5f, 1.3f, 326.0f, 26.4f, 800.0f, 6.0f },
                       VowelBlendCase { 0.2f, -0.7f, -0.5f, 1000.0f, 23.4f, 1364.0f, 4.6f }));
 
+// The peaks are recomputed only when a channel's vowel moved: each channel follows its own.
+TEST(StereoFormantFilter, EachChannelFollowsItsOwnVowelFromStepToStep)
+{
+    QuorvaneAudioProcessor proc;
+    proc.prepareToPlay(48000.0, 512);
+    auto& formant = proc.formantFilters[0];
+    auto& modulation = proc.modMatrix.destinations.filter1.formant;
+    struct Step
+    {
+        float left, right;
+    };
+    for (const auto& step : { Step { 0.0f, 0.0f }, Step { 0.0f, 1.0f }, Step { 0.5f, 1.0f }, Step { 0.5f, 0.5f } })
+    {
+        fillModulation(modulation, step.left, step.right);
+        auto buffer = constantBuffer(32, 0.0f);
+        runInBlocks(formant, buffer);
+        const float positions[2] { step.left, step.right };
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            const int row = static_cast<int>(positions[ch] * 4.0f);
+            EXPECT_FLOAT_EQ(formant.peaks[0][ch][0].frequency, formant.vowels[row][0][0]) << ch;
+            EXPECT_FLOAT_EQ(formant.peaks[1][ch][0].gainDb, formant.vowels[row][1][1]) << ch;
+        }
+        EXPECT_EQ(formant.peaks[2][1][1].b0 == formant.peaks[2][0][1].b0, step.left == step.right);
+    }
+}
+
 TEST(StereoFormantFilter, SwitchedOffPassesTheBlockAndKeepsItsState)
 {
     QuorvaneAudioProcessor proc;
