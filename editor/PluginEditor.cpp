@@ -52,7 +52,9 @@ QuorvaneEditor::QuorvaneEditor(QuorvaneAudioProcessor& processor, juce::AudioPro
     // The main menu is sized by this window's zoom, not by another instance's.
     menuFeels.setZoomSource(&guiSize);
     getColorTheme();
-    ColorThemeManager::getInstance().onThemeChanged = [this] { getColorTheme(); };
+    auto& themes = ColorThemeManager::getInstance();
+    themes.onThemeChanged = [this] { getColorTheme(); };
+    themes.onThemeChangedOwner = this;
 
     addAndMakeVisible(globalComponent);
     addAndMakeVisible(topBar);
@@ -98,7 +100,12 @@ QuorvaneEditor::~QuorvaneEditor()
     modulationData->triggers.clear();
     audioProcessor.openEditor = nullptr;
     openGLContext.detach();
-    ColorThemeManager::getInstance().onThemeChanged = nullptr;
+    auto& themes = ColorThemeManager::getInstance();
+    if (themes.onThemeChangedOwner == this)
+    {
+        themes.onThemeChanged = nullptr;
+        themes.onThemeChangedOwner = nullptr;
+    }
     framePacer.reset();
     // The boxes about this window go with it; an answer would reach nothing.
     delete openGLWarning.getComponent();
@@ -365,13 +372,16 @@ void QuorvaneEditor::renderOpenGL()
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
 
+    // The flag is taken before the copy: images published meanwhile raise it again for the next
+    // frame instead of being lost behind the older ones uploaded now.
+    const bool reloadTextures = texturesDirty.exchange(false, std::memory_order_acq_rel);
     RenderState frame;
     {
         const juce::SpinLock::ScopedLockType lock(renderStateLock);
         frame = renderState;
     }
 
-    if (texturesDirty.exchange(false, std::memory_order_acquire))
+    if (reloadTextures)
     {
         backgroundTexture.release();
         if (frame.background.isValid())

@@ -60,14 +60,16 @@ void PatchSelector::paint(juce::Graphics& g)
 
 void PatchSelector::resized()
 {
-    glow.followText(editor.guiSize, textColour);
+    // The zoom is read here only: the selector is built before its editor has one.
+    glowZoom = editor.guiSize;
+    glow.followText(glowZoom, textColour);
 }
 
 void PatchSelector::getColorTheme()
 {
     textColour = ColorThemeManager::getColor("Main", "Text");
     highlightColour = ColorThemeManager::getColor("Main", "Highlight");
-    glow.followText(editor.guiSize, textColour);
+    glow.followText(glowZoom, textColour);
     repaint();
 }
 

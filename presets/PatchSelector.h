@@ -35,6 +35,7 @@ public:
     juce::Colour highlightColour;
     bool hoverLeft = false, hoverRight = false, hoverMiddle = false;
     PaddedGlowEffect glow;
+    int glowZoom = 0;
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(PatchSelector)

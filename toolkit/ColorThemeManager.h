@@ -42,6 +42,9 @@ public:
     void setAskUser(AskUser ask);
 
     std::function<void()> onThemeChanged;
+    // Who installed onThemeChanged: the window opened last. A window that closes clears the
+    // callback only while it is still its own, so the other open windows keep theirs.
+    const void* onThemeChangedOwner = nullptr;
     bool snapshotValid = false;
     std::string currentGroup, currentKey;
     nlohmann::json theme;

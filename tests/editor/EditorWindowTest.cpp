@@ -1,4 +1,6 @@
 #include "EditorWindowFixture.h"
+#include "editor/MainMenu.h"
+#include "toolkit/ColorThemeManager.h"
 #include "toolkit/ModulatableKnob.h"
 #include <algorithm>
 #include <typeinfo>
@@ -202,5 +204,35 @@ TEST(EditorWindow, ChoosesTheWarningAndTheLineModeFromTheContextsAnswers)
                                                           { 255.0f, GLLineRenderMode::Lines } };
     for (const auto& [width, mode] : widths)
         EXPECT_EQ(QuorvaneEditor::lineRenderModeFor(width), mode) << "widest line " << width;
+}
+
+TEST(EditorWindow, TwoOpenWindowsKeepTheirOwnZoomAndTheThemeReachesTheOneStillOpen)
+{
+    ShownEditor first(8);
+    ShownEditor second(12);
+    auto& themes = ColorThemeManager::getInstance();
+    const auto knobBounds = first.editor->processingSection.filter1.freqKnob.getBounds();
+
+    // Zooming the second window leaves the first as it was laid out.
+    MainMenu(*second.editor).handleResult(MainMenu::zoom100);
+    EXPECT_EQ(second.editor->getWidth(), 576);
+    EXPECT_EQ(first.editor->guiSize, 8);
+    EXPECT_EQ(first.editor->getWidth(), 1152);
+    EXPECT_EQ(first.editor->processingSection.filter1.freqKnob.getBounds(), knobBounds);
+
+    // The window opened last takes the theme changes; the first closing does not take them away.
+    first.processor->editorBeingDeleted(first.editor.get());
+    first.editor.reset();
+    ASSERT_TRUE(themes.onThemeChanged != nullptr);
+    EXPECT_EQ(themes.onThemeChangedOwner, second.editor.get());
+    const auto original = ColorThemeManager::getColor("Main", "Text");
+    themes.setColor("Main", "Text", juce::Colours::red, true);
+    EXPECT_EQ(second.editor->topBar.patchSelector.textColour, juce::Colours::red) << "the open window was recoloured";
+    themes.setColor("Main", "Text", original, true);
+
+    second.processor->editorBeingDeleted(second.editor.get());
+    second.editor.reset();
+    EXPECT_TRUE(themes.onThemeChanged == nullptr);
+    EXPECT_EQ(themes.onThemeChangedOwner, nullptr);
 }
 } // namespace
