@@ -1,6 +1,9 @@
 #include "editor/FilterComponentWindow.h"
 #include <gtest/gtest.h>
+#include <atomic>
+#include <set>
 #include <thread>
+#include <utility>
 
 using namespace kvn;
 using namespace kvn::test;
@@ -127,5 +130,66 @@ TEST_F(FilterComponentThreadTest, MenuChoiceAfterAHostLoadRemovedItsRoutingIsHar
     EXPECT_EQ(processor().modulationData.getModulationSourcesForDestination(ModDestination::Filter1Drive),
               std::vector<ModSource> { ModSource::MSEG3 });
     EXPECT_TRUE(knob.isTimerRunning());
+}
+
+// Every routing once, and the rows the audio thread applies in step with the list.
+void expectRoutingsConsistent(QuorvaneAudioProcessor& processor)
+{
+    auto& data = processor.modulationData;
+    const juce::ScopedLock scope(data.routingsLock);
+    std::set<std::pair<int, int>> seen;
+    for (const auto& routing : data.routings)
+        EXPECT_TRUE(seen.emplace(routing.value("src", 0), routing.value("dst", 0)).second) << routing.dump();
+    const juce::SpinLock::ScopedLockType lock(processor.modMatrix.matrixLock);
+    EXPECT_EQ(processor.modMatrix.matrixRows.size(), data.routings.size());
+}
+
+TEST_F(FilterComponentThreadTest, LearnDragsPlainDragsAndMenuChoicesRaceAHostThreadReplacingTheRoutings)
+{
+    // One state routes curve 3 to the drive, the other routes nothing.
+    const auto routed = hostState(10, 0.5f);
+    juce::MemoryBlock plain;
+    QuorvaneAudioProcessor().getStateInformation(plain);
+
+    auto& knob = panelOf(editor(), 1).driveKnob;
+    PeerMouse mouse(editor());
+    const auto at = centreInWindow(editor(), knob);
+    std::atomic<bool> hostDone { false };
+    std::thread host([&] {
+        for (int i = 0; i < 12; ++i)
+        {
+            const auto& state = i % 2 == 0 ? routed : plain;
+            processor().setStateInformation(state.getData(), (int) state.getSize());
+        }
+        hostDone = true;
+    });
+
+    for (int round = 0; ! hostDone || round < 4; ++round)
+    {
+        // A learn press and drag on the knob whose routing the host is replacing.
+        editor().startLearnModulation(ModSource::MSEG3);
+        mouse.move(at);
+        mouse.press(at);
+        for (int step = 1; step <= 4; ++step)
+        {
+            mouse.dragTo(at - juce::Point<int>(0, step * 5));
+            pump(2);
+        }
+        mouse.release(at - juce::Point<int>(0, 20));
+        pump(2);
+
+        // A plain drag, and a menu choice made from a list of sources read before the loads.
+        const auto sources = processor().modulationData.getModulationSourcesForDestination(ModDestination::Filter1Drive);
+        mouse.drag(at, at + juce::Point<int>(0, 8));
+        pump(2);
+        knob.handleModulationMenuResult(round % 2 == 0 ? ModulatableKnob::clearItemBase : ModulatableKnob::clearAllItem, sources);
+        pump(5);
+    }
+    host.join();
+    pump(200);
+
+    expectRoutingsConsistent(processor());
+    EXPECT_EQ(knob.isTimerRunning(), processor().modulationData.hasModulationWithSource(ModSource::MSEG3))
+        << "the knob shows what the list holds";
 }
 } // namespace

@@ -204,6 +204,19 @@ TEST_F(ModulatableKnobTest, ModulatedValuesShowAsArcsTheFartherOneUnderneath)
                 << "left " << c.left << ", right " << c.right << " at " << proportion;
     }
 
+    // Two routings into the destination show as the one sum the audio thread publishes; the arc
+    // stays while either remains.
+    routings().createModulation(ModSource::MSEG2, ModDestination::Filter1Freq, -0.2f);
+    knob.checkIsBeingModulated();
+    left = 0.8f;
+    right = 0.2f;
+    auto picture = controls::snapshotOf(knob);
+    EXPECT_EQ(inkAt(picture, knob, 0.65, radius), Ink::red);
+    EXPECT_EQ(inkAt(picture, knob, 0.35, radius), Ink::blue);
+    routings().deleteModulation(ModSource::MSEG1, ModDestination::Filter1Freq);
+    knob.checkIsBeingModulated();
+    EXPECT_EQ(inkAt(controls::snapshotOf(knob), knob, 0.65, radius), Ink::red) << "one routing is left";
+
     // Without a routing to its destination the knob draws no arc, whatever the values say.
     clearRoutings();
     knob.checkIsBeingModulated();
