@@ -64,8 +64,10 @@ cmake -S "$root" -B "$root/build-asan" -G Ninja "${sanitizer_flags[@]}" \
     -DQUORVANE_SANITIZE=address -DQUORVANE_BUILD_FUZZ=ON
 cmake --build "$root/build-asan" -j "$jobs" --target quorvane_tests host_state_fuzzer preset_text_fuzzer
 step "ASan+UBSan tests"
-ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
-    ctest --test-dir "$root/build-asan" -j "$jobs" --timeout 900
+# Leaks are looked for where a test asks (after opening and closing windows), not at exit, where
+# the display and driver libraries leave what they keep for the process.
+ASAN_OPTIONS=detect_leaks=1:leak_check_at_exit=0 LSAN_OPTIONS="suppressions=$root/tests/lsan.supp" \
+    UBSAN_OPTIONS=print_stacktrace=1 ctest --test-dir "$root/build-asan" -j "$jobs" --timeout 900
 
 if [ -x "$root/build-asan/tests/fuzz/run_fuzzers.sh" ]; then
     step "Fuzzing (${fuzz_seconds}s per target)"

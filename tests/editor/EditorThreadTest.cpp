@@ -2,6 +2,13 @@
 #include <atomic>
 #include <thread>
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#include <sanitizer/lsan_interface.h>
+#define QUORVANE_LEAK_CHECK 1
+#endif
+#endif
+
 using namespace kvn;
 using namespace kvn::test;
 
@@ -71,6 +78,10 @@ TEST(EditorThreaded, OpenedAndClosedFiftyTimesWhileBlocksAreProcessed)
     }
     pump(50);
     EXPECT_GT(audio.blocks.load(), 50);
+#ifdef QUORVANE_LEAK_CHECK
+    // Nothing the fifty windows allocated is left without an owner (the report names it).
+    EXPECT_EQ(__lsan_do_recoverable_leak_check(), 0);
+#endif
 }
 
 TEST(EditorThreaded, ClosedWithTheWarningUpThenAStateSetFromAnotherThreadTouchesNothing)
