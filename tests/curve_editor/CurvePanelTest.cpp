@@ -77,6 +77,19 @@ TEST_F(CurvePanel, BrushButtonsAreOneRadioGroupReportingEveryClickAndTheBrushSur
     zoomTo(editor(), 12);
     EXPECT_EQ(buttonsOn(p.topBar), std::vector<int>({ 40 }));
     EXPECT_EQ(p.topBar.pulseButton.getWidth(), 18 * 12);
+
+    // A state whose brush no button stands for lights none and leaves the surface's brush; a
+    // zoom after it still lights the brush the surface draws with.
+    QuorvaneAudioProcessor other;
+    other.miscTree.setProperty("mseg1_brush", 25, nullptr);
+    setHostState(processor(), hostState(other));
+    pump(100);
+    EXPECT_EQ(buttonsOn(p.topBar), std::vector<int>({ 40 }));
+    zoomTo(editor(), 8);
+    EXPECT_EQ(buttonsOn(p.topBar), std::vector<int>({ 40 }));
+    EXPECT_EQ(p.surface.mode.load(), 40);
+    EXPECT_EQ(p.surface.getMouseCursor(), juce::MouseCursor(juce::MouseCursor::CrosshairCursor));
+
     clickOn(editor(), p.topBar.freeButton);
     EXPECT_EQ(miscInt(processor(), "mseg1_brush"), 10);
     EXPECT_EQ(p.surface.getMouseCursor(), juce::MouseCursor(juce::MouseCursor::NormalCursor));
