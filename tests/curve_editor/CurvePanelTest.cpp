@@ -178,13 +178,7 @@ TEST_F(CurvePanel, RunModePolarityRandomAndGridReachTheCurve)
     processor().releaseResources();
 
     // Dragging the grid's X number up raises the columns, and the surface asks for a frame.
-    auto& gridX = p.gridSelector.sliderX;
-    const auto from = centreOf(editor(), gridX);
-    sendMouse(editor(), from, false);
-    sendMouse(editor(), from, true);
-    for (int dy = 10; dy <= 100; dy += 10)
-        sendMouse(editor(), from - juce::Point<int>(0, dy), true);
-    sendMouse(editor(), from - juce::Point<int>(0, 100), false);
+    dragUp(editor(), p.gridSelector.sliderX, 100);
     const auto columns = (int) processor().apvts.getRawParameterValue("mseg1_grid_x")->load();
     EXPECT_GT(columns, 8);
     EXPECT_EQ(p.surface.gridX.load(), columns);
