@@ -217,15 +217,28 @@ float MSEGBaseEditor::snappedValue(float y) const
     return limitOrLowest(0.0f, 1.0f, y);
 }
 
+bool MSEGBaseEditor::segmentAsSeen(const MSEGData& curve, size_t i, const SegmentSeen& seen)
+{
+    const float bend = curve.curvatureOf(i);
+    return i + 1 < curve.points.size() && samePoint(curve.points[i], seen.start)
+           && samePoint(curve.points[i + 1], seen.end) && std::memcmp(&bend, &seen.bend, sizeof(float)) == 0;
+}
+
 void MSEGBaseEditor::setHover(int point, int curvature, int marker)
 {
+    // Taken at every pick, also when the indices stay: another thread may have moved what stays
+    // hovered under the same index, and a press acts on what the latest pick saw.
+    const auto& points = pickCopy.points;
+    if (point >= 0 && (size_t) point < points.size())
+        hoveredPointSeen = points[(size_t) point];
+    if (const auto i = (size_t) curvature; curvature >= 0 && i + 1 < points.size())
+        hoveredSegmentSeen = { points[i], points[i + 1], pickCopy.curvatureOf(i) };
+
     if (point == hoveredPoint.load() && curvature == hoveredCurvature.load() && marker == hoveredMarker.load())
         return;
     hoveredPoint = point;
     hoveredCurvature = curvature;
     hoveredMarker = marker;
-    if (point >= 0 && (size_t) point < pickCopy.points.size())
-        hoveredPointSeen = pickCopy.points[(size_t) point];
     const bool nothing = point == -1 && curvature == -1 && marker == -1;
     setMouseCursor(nothing ? juce::MouseCursor::NormalCursor : juce::MouseCursor::DraggingHandCursor);
     colorizeMarkers();
@@ -386,16 +399,17 @@ void MSEGBaseEditor::beginBendDrag(int segment, const juce::MouseEvent& e)
 {
     copyCurve(*curveData, pickCopy);
     const auto i = (size_t) segment;
-    if (i + 1 >= pickCopy.points.size())
+    // The curve changed since the hover picked this handle: nothing to bend.
+    if (! segmentAsSeen(pickCopy, i, hoveredSegmentSeen))
         return;
 
     // A bend missing from a short list counts as straight; spelled out, the drag can write it.
     if (pickCopy.curvatures.size() <= i)
     {
         const bool padded = rewriteCurve(*curveData,
-                                         [i](MSEGData& curve)
+                                         [i, seen = hoveredSegmentSeen](MSEGData& curve)
                                          {
-                                             if (i + 1 >= curve.points.size())
+                                             if (! segmentAsSeen(curve, i, seen))
                                                  return false;
                                              if (curve.curvatures.size() <= i)
                                                  curve.curvatures.resize(i + 1);
@@ -404,16 +418,13 @@ void MSEGBaseEditor::beginBendDrag(int segment, const juce::MouseEvent& e)
         if (! padded)
             return;
         copyCurve(*curveData, pickCopy);
-        if (i + 1 >= pickCopy.points.size())
+        if (! segmentAsSeen(pickCopy, i, hoveredSegmentSeen))
             return;
     }
 
     grabY = e.position.y / (inlayHeight * (float) juce::jmax(1, getHeight()));
     grabCurvature = pickCopy.curvatureOf(i);
-    dragBendSeen = grabCurvature;
-    dragSegmentStart = pickCopy.points[i];
-    dragSegmentEnd = pickCopy.points[i + 1];
-    segmentFalls = dragSegmentEnd.y < dragSegmentStart.y;
+    segmentFalls = hoveredSegmentSeen.end.y < hoveredSegmentSeen.start.y;
     dragMode = 2;
 }
 
@@ -488,11 +499,8 @@ void MSEGBaseEditor::dragBend(const juce::MouseEvent& e)
     bool written = false;
     {
         const ScopedLock scope(curveData->lock);
-        auto& points = curveData->points;
         auto& bends = curveData->curvatures;
-        written = i + 1 < points.size() && i < bends.size() && samePoint(points[i], dragSegmentStart)
-                  && samePoint(points[i + 1], dragSegmentEnd)
-                  && std::memcmp(&bends[i].curve, &dragBendSeen, sizeof(float)) == 0;
+        written = i < bends.size() && segmentAsSeen(*curveData, i, hoveredSegmentSeen);
         if (written)
             bends[i].curve = bend;
     }
@@ -501,7 +509,7 @@ void MSEGBaseEditor::dragBend(const juce::MouseEvent& e)
         dragMode = 0;
         return;
     }
-    dragBendSeen = bend;
+    hoveredSegmentSeen.bend = bend;
     setRepaintNeeded();
 }
 
@@ -623,9 +631,13 @@ void MSEGBaseEditor::straighten(int segment)
 {
     {
         const ScopedLock scope(curveData->lock);
-        // A bend missing from the list is straight already.
-        if (segment >= 0 && (size_t) segment < curveData->curvatures.size())
-            curveData->curvatures[(size_t) segment].curve = 0.0f;
+        // A bend missing from the list is straight already. After another thread replaced the
+        // curve the index may name another segment, whose bend stays.
+        const auto i = (size_t) segment;
+        if (segment < 0 || i >= curveData->curvatures.size() || ! segmentAsSeen(*curveData, i, hoveredSegmentSeen))
+            return;
+        curveData->curvatures[i].curve = 0.0f;
+        hoveredSegmentSeen.bend = 0.0f;
     }
     setRepaintNeeded();
 }

@@ -162,15 +162,23 @@ private:
     void replaceWith(const MSEGData& shape);
     void transform(const std::function<bool(MSEGData&)>& edit);
 
+    // A segment's ends and bend (0 when the list lacks it) as the model last saw them.
+    struct SegmentSeen
+    {
+        MSEGPoint start, end;
+        float bend = 0.0f;
+    };
+    // Whether segment i of `curve` is still the one seen; the caller holds the curve's lock.
+    static bool segmentAsSeen(const MSEGData& curve, size_t i, const SegmentSeen& seen);
+
     // The copy the latest hover was picked from.
     MSEGData pickCopy;
     // Where the hovered (or dragged) point was seen last; a write needs it still there.
     MSEGPoint hoveredPointSeen;
+    // The hovered (or dragged) bend's segment as seen last, with the bend as last written.
+    SegmentSeen hoveredSegmentSeen;
     // The dragged point's neighbours and the number of points at the press.
     size_t dragPointCount = 0;
-    // The dragged bend's segment ends as seen at the press, and the bend as last written.
-    MSEGPoint dragSegmentStart, dragSegmentEnd;
-    float dragBendSeen = 0.0f;
 
     JUCE_DECLARE_NON_COPYABLE(MSEGBaseEditor)
 };

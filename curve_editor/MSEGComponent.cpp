@@ -201,8 +201,8 @@ void MSEGComponent::APVTSToGUI(const juce::AudioProcessorValueTreeState& state)
     const auto tree = state.state.getChildWithName("misc");
     auto stored = [&tree, this](const char* suffix) { return truncatedInt(tree.getProperty(property(suffix))); };
 
-    // A brush no button stands for is outside input: the buttons, the surface and the curve keep
-    // the brush they have.
+    // A brush no button stands for is outside input: the buttons and the surface keep the brush
+    // they have. (The generator copies every stored brush into the curve for its random redraw.)
     const int brush = truncatedInt(tree.getProperty(brushPropertyId));
     if (isBrushMode(brush) && topBar.selectBrush(brush))
         brushChanged(brush);

@@ -1,6 +1,8 @@
 #include "curve_editor/MSEGTopBarComponent.h"
 
 #include "editor/PluginEditor.h"
+#include <algorithm>
+#include <iterator>
 
 namespace kvn
 {
@@ -73,8 +75,11 @@ void MSEGTopBarComponent::resized()
     CurtainComponent::resized();
     for (size_t i = 0; i < 7; ++i)
         buttons[i]->setBounds(getLocalArea(&editor, editor.guiProvider.getBounds(faces[i].layoutEntry, false)));
-    // The panel's refresh, which follows every layout pass, selects the stored brush again.
-    freeButton.setToggleState(true, juce::dontSendNotification);
+    // The first layout starts in free editing. Later ones (a zoom) keep the button that is on: it
+    // names the brush the surface draws with, which the refresh after a zoom leaves alone when
+    // the stored brush is one no button stands for.
+    if (std::none_of(std::begin(buttons), std::end(buttons), [](auto* b) { return b->getToggleState(); }))
+        freeButton.setToggleState(true, juce::dontSendNotification);
 }
 
 BrushImgButton* MSEGTopBarComponent::buttonFor(int brush)

@@ -165,6 +165,81 @@ TEST_F(Editing, ADragEndsWhenAnotherThreadReplacedTheCurve)
     s.window.release(at(0.5f, 0.2f));
 }
 
+TEST_F(Editing, APointAnotherThreadMovedUnderTheMouseIsTakenAsTheLatestHoverSawIt)
+{
+    // The hovered point moves a little while it stays the nearest one, at the same index.
+    setCurve(curve(), { { 0.0f, 0.0f }, { 0.4f, 0.5f }, { 1.0f, 1.0f } }, { 0.0f, 0.0f });
+    s.window.move(at(0.4f, 0.5f));
+    setCurve(curve(), { { 0.0f, 0.0f }, { 0.42f, 0.52f }, { 1.0f, 1.0f } }, { 0.0f, 0.0f });
+
+    // No hover has seen the change yet: the press takes nothing.
+    s.window.press(at(0.4f, 0.5f));
+    EXPECT_EQ(surface().dragMode, 0);
+    s.window.release(at(0.4f, 0.5f));
+
+    // The next hover sees it, though the index stays: the press drags the point.
+    s.window.move(at(0.42f, 0.52f));
+    ASSERT_EQ(surface().hoveredPoint.load(), 1);
+    s.window.press(at(0.42f, 0.52f));
+    EXPECT_EQ(surface().dragMode, 1);
+    s.window.dragTo(at(0.45f, 0.6f));
+    s.window.release(at(0.45f, 0.6f));
+    expectPoints(curveOf(curve()), { { 0.0f, 0.0f }, { 0.45f, 0.6f }, { 1.0f, 1.0f } });
+
+    // And a right click deletes it.
+    setCurve(curve(), { { 0.0f, 0.0f }, { 0.6f, 0.3f }, { 1.0f, 1.0f } }, { 0.0f, 0.0f });
+    s.window.move(at(0.6f, 0.3f));
+    setCurve(curve(), { { 0.0f, 0.0f }, { 0.62f, 0.3f }, { 1.0f, 1.0f } }, { 0.0f, 0.0f });
+    s.window.move(at(0.62f, 0.3f));
+    ASSERT_EQ(surface().hoveredPoint.load(), 1);
+    s.window.click(at(0.62f, 0.3f), true);
+    expectPoints(curveOf(curve()), { { 0.0f, 0.0f }, { 1.0f, 1.0f } });
+    EXPECT_FALSE(juce::PopupMenu::dismissAllActiveMenus());
+}
+
+TEST_F(Editing, ABendIsStraightenedOrDraggedOnlyAsTheLatestHoverSawIt)
+{
+    const Points points { { 0.0f, 0.0f }, { 0.5f, 0.8f }, { 1.0f, 1.0f } };
+    auto handleOfFirstSegment = [this](float bend) { return at(0.25f, 0.8f * MSEGData::bend(0.5f, bend)); };
+    auto bendsOf = [this]
+    {
+        std::vector<float> bends;
+        for (const auto& c : curveOf(curve()).curvatures)
+            bends.push_back(c.curve);
+        return bends;
+    };
+
+    // Another thread changes the hovered segment's bend; the next hover sees the new one, though
+    // the index stays, and the right click straightens it.
+    setCurve(curve(), points, { 0.5f, 0.3f });
+    s.window.move(handleOfFirstSegment(0.5f));
+    ASSERT_EQ(surface().hoveredCurvature.load(), 0);
+    setCurve(curve(), points, { 0.45f, 0.3f });
+    s.window.move(handleOfFirstSegment(0.45f));
+    ASSERT_EQ(surface().hoveredCurvature.load(), 0);
+    s.window.click(handleOfFirstSegment(0.45f), true);
+    EXPECT_EQ(bendsOf(), std::vector<float>({ 0.0f, 0.3f }));
+    EXPECT_FALSE(juce::PopupMenu::dismissAllActiveMenus());
+
+    // Replaced between the hover and the click: index 0 now names another segment, whose bend
+    // stays; the click ends quietly, without the menu.
+    setCurve(curve(), points, { 0.5f, 0.3f });
+    const auto handle = handleOfFirstSegment(0.5f);
+    s.window.move(handle);
+    ASSERT_EQ(surface().hoveredCurvature.load(), 0);
+    setCurve(curve(), { { 0.0f, 0.0f }, { 0.1f, 0.9f }, { 0.5f, 0.8f }, { 1.0f, 1.0f } }, { 0.7f, 0.5f, 0.3f });
+    s.window.click(handle, true);
+    EXPECT_EQ(bendsOf(), std::vector<float>({ 0.7f, 0.5f, 0.3f }));
+    EXPECT_FALSE(juce::PopupMenu::dismissAllActiveMenus());
+
+    // Nor does a press there bend it.
+    s.window.press(handle);
+    EXPECT_EQ(surface().dragMode, 0);
+    s.window.dragTo(handle + juce::Point<float>(0.0f, 40.0f));
+    s.window.release(handle + juce::Point<float>(0.0f, 40.0f));
+    EXPECT_EQ(bendsOf(), std::vector<float>({ 0.7f, 0.5f, 0.3f }));
+}
+
 TEST_F(Editing, RightClickDeletesStraightensOrOpensTheMenu)
 {
     setCurve(curve(), { { 0.0f, 0.0f }, { 0.5f, 0.8f }, { 1.0f, 1.0f } }, { 0.5f, 0.3f });

@@ -1,5 +1,6 @@
 #include "CurveEditorFixture.h"
 #include "CurvePanelWindow.h"
+#include <map>
 
 using namespace kvn;
 using namespace kvn::test;
@@ -77,6 +78,19 @@ TEST_F(CurvePanel, BrushButtonsAreOneRadioGroupReportingEveryClickAndTheBrushSur
     zoomTo(editor(), 12);
     EXPECT_EQ(buttonsOn(p.topBar), std::vector<int>({ 40 }));
     EXPECT_EQ(p.topBar.pulseButton.getWidth(), 18 * 12);
+
+    // A state whose brush no button stands for lights none and leaves the surface's brush; a
+    // zoom after it still lights the brush the surface draws with.
+    QuorvaneAudioProcessor other;
+    other.miscTree.setProperty("mseg1_brush", 25, nullptr);
+    setHostState(processor(), hostState(other));
+    pump(100);
+    EXPECT_EQ(buttonsOn(p.topBar), std::vector<int>({ 40 }));
+    zoomTo(editor(), 8);
+    EXPECT_EQ(buttonsOn(p.topBar), std::vector<int>({ 40 }));
+    EXPECT_EQ(p.surface.mode.load(), 40);
+    EXPECT_EQ(p.surface.getMouseCursor(), juce::MouseCursor(juce::MouseCursor::CrosshairCursor));
+
     clickOn(editor(), p.topBar.freeButton);
     EXPECT_EQ(miscInt(processor(), "mseg1_brush"), 10);
     EXPECT_EQ(p.surface.getMouseCursor(), juce::MouseCursor(juce::MouseCursor::NormalCursor));
@@ -165,13 +179,7 @@ TEST_F(CurvePanel, RunModePolarityRandomAndGridReachTheCurve)
     processor().releaseResources();
 
     // Dragging the grid's X number up raises the columns, and the surface asks for a frame.
-    auto& gridX = p.gridSelector.sliderX;
-    const auto from = centreOf(editor(), gridX);
-    sendMouse(editor(), from, false);
-    sendMouse(editor(), from, true);
-    for (int dy = 10; dy <= 100; dy += 10)
-        sendMouse(editor(), from - juce::Point<int>(0, dy), true);
-    sendMouse(editor(), from - juce::Point<int>(0, 100), false);
+    dragUp(editor(), p.gridSelector.sliderX, 100);
     const auto columns = (int) processor().apvts.getRawParameterValue("mseg1_grid_x")->load();
     EXPECT_GT(columns, 8);
     EXPECT_EQ(p.surface.gridX.load(), columns);
@@ -198,6 +206,21 @@ TEST_F(CurvePanel, SyncSpeedWarningFollowsTheRunModeTheRoutingsAndTheMouse)
     EXPECT_TRUE(p.warningTooltip.isVisible()) << "entering shows it again";
     moveMouse(editor(), outside);
 
+    // Leaving the beat knob, or the rate knob in HZ, hides it as well.
+    for (auto* speedKnob : { &p.sideBar.beatKnob, &p.sideBar.rateKnob })
+    {
+        if (! speedKnob->isVisible())
+            stepBox(editor(), p.sideBar.timeModeBox, false);
+        ASSERT_TRUE(pumpUntil([&] { return speedKnob->isShowing(); }, 1000));
+        const auto onKnob = centreOf(editor(), *speedKnob);
+        moveMouse(editor(), onKnob);
+        ASSERT_EQ(editor().getComponentAt(onKnob), speedKnob);
+        recheckKnobs(editor());
+        ASSERT_TRUE(p.warningTooltip.isVisible());
+        moveMouse(editor(), outside);
+        EXPECT_FALSE(p.warningTooltip.isVisible()) << (speedKnob == &p.sideBar.rateKnob ? "rate knob" : "beat knob");
+    }
+
     // Another run mode clears it; choosing SYNC TO TRACK again warns at once.
     stepBox(editor(), p.runModeBox, true);
     EXPECT_TRUE(pumpUntil([&] { return !warned(); }, 1000));
@@ -219,6 +242,62 @@ TEST_F(CurvePanel, SyncSpeedWarningFollowsTheRunModeTheRoutingsAndTheMouse)
     EXPECT_FALSE(warned());
     setHostState(processor(), warningState);
     EXPECT_TRUE(pumpUntil([&] { return warned() && p.warningTooltip.isVisible(); }, 1000));
+}
+
+TEST_F(CurvePanel, TheSmoothingSliderAndEachSideKnobDragTheirOwnCurvesParameter)
+{
+    struct Row
+    {
+        int curve;
+        int timeMode;
+        const char* control; // also the parameter's name after "mseg<N>_"
+    };
+    const Row rows[] = { { 1, 20, "smooth" }, { 1, 10, "rate" }, { 1, 20, "beat" }, { 1, 40, "beat" },
+                         { 1, 20, "scale" },  { 3, 40, "smooth" }, { 3, 10, "rate" }, { 3, 20, "beat" },
+                         { 3, 10, "scale" } };
+    const char* const names[] = { "smooth", "rate", "beat", "scale" };
+    auto values = [this, &names]
+    {
+        std::map<juce::String, float> v;
+        for (int curve = 1; curve <= 4; ++curve)
+            for (const char* name : names)
+            {
+                const auto id = "mseg" + juce::String(curve) + "_" + name;
+                v[id] = processor().apvts.getRawParameterValue(id)->load();
+            }
+        return v;
+    };
+
+    for (const auto& row : rows)
+    {
+        const auto id = "mseg" + juce::String(row.curve) + "_" + row.control;
+        SCOPED_TRACE(id + " in time mode " + juce::String(row.timeMode));
+        setHostState(processor(), *freshState);
+        pump(50);
+        auto& p = panel(row.curve);
+        if (! p.isVisible())
+            clickOn(editor(), editor().modulationSection.curveSelectors[(size_t) row.curve - 1], 0.5f, 0.25f);
+        processor().miscTree.setProperty("mseg" + juce::String(row.curve) + "_timemode", row.timeMode, nullptr);
+        editor().refreshFromState();
+        pump(30);
+
+        const std::string control = row.control;
+        juce::Component& c = control == "smooth" ? static_cast<juce::Component&>(p.smoothSlider)
+                             : control == "rate" ? p.sideBar.rateKnob
+                             : control == "beat" ? p.sideBar.beatKnob
+                                                 : p.sideBar.scaleKnob;
+        ASSERT_TRUE(c.isShowing());
+        auto expected = values();
+        const float before = expected[id];
+
+        dragUp(editor(), c, 60);
+        pump(30);
+
+        auto after = values();
+        EXPECT_GT(after[id], before);
+        expected[id] = after[id];
+        EXPECT_EQ(after, expected) << "no other parameter moved";
+    }
 }
 
 namespace

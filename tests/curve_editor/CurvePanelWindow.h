@@ -30,6 +30,18 @@ inline void clickOn(QuorvaneEditor& editor, juce::Component& c, float fx = 0.5f,
     pump(30);
 }
 
+// A press on the centre of c, a drag straight up by `pixels` in steps of `step` and the release
+// there, all through the window.
+inline void dragUp(QuorvaneEditor& editor, juce::Component& c, int pixels, int step = 10)
+{
+    const auto from = centreOf(editor, c);
+    sendMouse(editor, from, false);
+    sendMouse(editor, from, true);
+    for (int dy = step; dy <= pixels; dy += step)
+        sendMouse(editor, from - juce::Point<int>(0, dy), true);
+    sendMouse(editor, from - juce::Point<int>(0, pixels), false);
+}
+
 // The right or left chevron of a stepping box.
 inline void stepBox(QuorvaneEditor& editor, juce::Component& box, bool forward)
 {

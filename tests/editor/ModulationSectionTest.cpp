@@ -166,13 +166,8 @@ TEST_F(ModulationSectionWindow, TheLearnGestureFromHandleTwoRoutesCurveTwoToTheC
     const float unmodulated = spread(windowLevels(processor()));
 
     clickOn(editor(), section().curveSelectors[1].trigger);
-    const auto at = centreOf(editor(), *cutoff);
     pump(30);
-    sendMouse(editor(), at, false);
-    sendMouse(editor(), at, true);
-    for (int dy = 6; dy <= 54; dy += 6)
-        sendMouse(editor(), at - juce::Point<int>(0, dy), true);
-    sendMouse(editor(), at - juce::Point<int>(0, 54), false);
+    dragUp(editor(), *cutoff, 54, 6);
     pump(30);
     EXPECT_EQ(cutoff->learnMode, 0) << "the release ends learn mode";
 
