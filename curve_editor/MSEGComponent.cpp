@@ -25,10 +25,6 @@ constexpr Caption captions[] = {
     { &MSEGComponent::stereoLabel, "STEREO", "StereoLabel", true, 10.0f / 17.0f },
 };
 
-bool isBrushMode(int value)
-{
-    return value >= BrushMode::Free && value <= BrushMode::Triangular && value % 10 == 0;
-}
 } // namespace
 
 MSEGComponent::MSEGComponent(QuorvaneAudioProcessor& processor, QuorvaneEditor& owner,
@@ -201,8 +197,8 @@ void MSEGComponent::APVTSToGUI(const juce::AudioProcessorValueTreeState& state)
     const auto tree = state.state.getChildWithName("misc");
     auto stored = [&tree, this](const char* suffix) { return truncatedInt(tree.getProperty(property(suffix))); };
 
-    // A brush no button stands for is outside input: the buttons and the surface keep the brush
-    // they have. (The generator copies every stored brush into the curve for its random redraw.)
+    // A brush no button stands for is outside input: the buttons, the surface and the curve keep
+    // the brush they have.
     const int brush = truncatedInt(tree.getProperty(brushPropertyId));
     if (isBrushMode(brush) && topBar.selectBrush(brush))
         brushChanged(brush);

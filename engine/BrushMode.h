@@ -11,3 +11,9 @@ enum BrushMode : int
     Ramp = 60,
     Triangular = 70
 };
+
+// Whether a stored number names one of the modes above.
+constexpr bool isBrushMode(int value)
+{
+    return value >= BrushMode::Free && value <= BrushMode::Triangular && value % 10 == 0;
+}

@@ -146,10 +146,11 @@ void MSEG::onMiscChange(juce::ValueTree& tree, const juce::Identifier& property)
         runMode.store(value, std::memory_order_relaxed);
         syncToTrack.store(value == syncToTrackMode, std::memory_order_relaxed);
     }
-    else if (curve != nullptr)
+    else if (curve != nullptr && isBrushMode(value))
     {
         // The random redraw draws with this brush, so it follows the stored setting whether or
-        // not the curve's panel was ever opened.
+        // not the curve's panel was ever opened. A number that names no brush (a damaged preset)
+        // leaves the curve's brush as it was, as the panel does.
         const ScopedLock scope(curve->lock);
         curve->brushMode = static_cast<BrushMode>(value);
     }

@@ -90,6 +90,10 @@ TEST_F(CurvePanel, BrushButtonsAreOneRadioGroupReportingEveryClickAndTheBrushSur
     EXPECT_EQ(buttonsOn(p.topBar), std::vector<int>({ 40 }));
     EXPECT_EQ(p.surface.mode.load(), 40);
     EXPECT_EQ(p.surface.getMouseCursor(), juce::MouseCursor(juce::MouseCursor::CrosshairCursor));
+    {
+        const juce::SpinLock::ScopedLockType lock(processor().msegData[0].lock);
+        EXPECT_EQ(processor().msegData[0].brushMode, BrushMode::Pulse) << "the curve redraws with the brush shown";
+    }
 
     clickOn(editor(), p.topBar.freeButton);
     EXPECT_EQ(miscInt(processor(), "mseg1_brush"), 10);

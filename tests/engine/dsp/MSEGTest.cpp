@@ -473,7 +473,7 @@ TEST(MSEG, MiscSettingsReachTheGenerator)
     rig.misc("brush", 40.0);
     EXPECT_EQ(rig.curve.brushMode, BrushMode::Pulse);
     rig.misc("brush", 1e12);
-    EXPECT_EQ((int) rig.curve.brushMode, 2147483647);
+    EXPECT_EQ(rig.curve.brushMode, BrushMode::Pulse) << "a number that names no brush is not taken";
 
     // Another curve's settings belong to that curve's generator.
     auto& misc = rig.p.processor.miscTree;
@@ -492,8 +492,22 @@ TEST(MSEG, UnknownBrushEmptiesTheCurveAndEveryoneCopes)
     rig.useHertz(20, 50.0f);
     rig.misc("bi", 1);
     rig.param("rand", 1.0f);
+    // A stored number that names no brush (a damaged preset) is not taken: the redraws go on with
+    // the brush the curve had.
+    rig.misc("brush", 40);
     rig.misc("brush", 25);
+    EXPECT_EQ(rig.curve.brushMode, BrushMode::Pulse);
     int redraws = 0, leftWraps = 0;
+    rig.runCounting(60, 32, redraws, leftWraps);
+    ASSERT_GT(redraws, 0);
+    EXPECT_FALSE(rig.curve.points.empty());
+
+    // A curve whose own brush is unknown is redrawn empty, and every reader copes.
+    {
+        const juce::SpinLock::ScopedLockType scope(rig.curve.lock);
+        rig.curve.brushMode = static_cast<BrushMode>(25);
+    }
+    redraws = 0;
     rig.runCounting(60, 32, redraws, leftWraps);
     ASSERT_GT(redraws, 0);
     EXPECT_TRUE(rig.curve.points.empty());
