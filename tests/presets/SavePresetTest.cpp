@@ -98,6 +98,9 @@ TEST_F(SavePresetTest, AnExistingNameAsksFirstAndANoChangesNothing)
     const auto file = writeUserPreset(window.processor(), "Taken", "Someone");
     const auto before = file.loadFileAsString();
     const auto shown = stringSetting(window.processor(), "preset_name");
+    auto& settings = kvn::QuorvaneConfigFileManager::getInstance();
+    const auto authorBefore = settings.preset_author;
+    ASSERT_NE(authorBefore, "Tester");
 
     openDialog();
     fillNameAndAuthor("Taken");
@@ -111,6 +114,10 @@ TEST_F(SavePresetTest, AnExistingNameAsksFirstAndANoChangesNothing)
     EXPECT_EQ(file.loadFileAsString(), before);
     expectNothingSaved("Taken", shown);
     EXPECT_EQ(stringSetting(window.processor(), "preset_comment"), "");
+    // Neither the settings nor their file take the author of a save that did not happen.
+    EXPECT_EQ(settings.preset_author, authorBefore);
+    settings.loadFromFile();
+    EXPECT_EQ(settings.preset_author, authorBefore);
 
     window.clickCentre(dialog().saveButton);
     question = waitForAlert("File already exists!");
