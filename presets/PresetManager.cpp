@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <sqlite3.h>
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -267,37 +268,46 @@ void PresetManager::scanPresetFolder()
         addOrUpdatePresetFromFile(file);
 }
 
-void PresetManager::addOrUpdatePresetFromFile(const juce::File& file)
+bool PresetManager::addOrUpdatePresetFromFile(const juce::File& file)
 {
     try
     {
         const IndexTexts texts(nlohmann::json::parse(file.loadFileAsString().toStdString()));
-        if (fileForName(texts.name) != file)
-            return;
-        addPresetToDB(texts.name, texts.author, texts.comment, texts.date, texts.category, false);
+        return fileForName(texts.name) == file
+               && addPresetToDB(texts.name, texts.author, texts.comment, texts.date, texts.category, false);
     }
     catch (const nlohmann::json::exception&)
     {
         // Not a preset document: nothing is indexed for it.
+        return false;
     }
 }
 
-void PresetManager::addPresetToDB(const std::string& name, const std::string& author, const std::string& comment,
+bool PresetManager::addPresetToDB(const std::string& name, const std::string& author, const std::string& comment,
                                   const std::string& date, const std::string& category, bool factory)
 {
-    std::vector<PresetMetaData> existing;
-    if (! Statement(db, std::string(selectColumns) + " WHERE NAME = ?1").bind(1, name).run(selectCallback, &existing)
-        || ! existing.empty())
-        return;
+    // Whether a row of the name exists; nothing when the lookup failed.
+    const auto hasRow = [this, &name]() -> std::optional<bool>
+    {
+        std::vector<PresetMetaData> existing;
+        if (! Statement(db, std::string(selectColumns) + " WHERE NAME = ?1").bind(1, name).run(selectCallback, &existing))
+            return std::nullopt;
+        return ! existing.empty();
+    };
+    if (const auto known = hasRow(); ! known || *known)
+        return known.value_or(false);
 
-    Statement(db, "INSERT INTO PRESETS(NAME,AUTHOR,COMMENT,DATE,FAVOURITE,FACTORY,CATEGORY) VALUES(?1,?2,?3,?4,0,?5,?6)")
-        .bind(1, name)
-        .bind(2, author)
-        .bind(3, comment)
-        .bind(4, date)
-        .bind(5, factory ? 1 : 0)
-        .bind(6, category)
-        .run();
+    if (Statement(db, "INSERT INTO PRESETS(NAME,AUTHOR,COMMENT,DATE,FAVOURITE,FACTORY,CATEGORY) VALUES(?1,?2,?3,?4,0,?5,?6)")
+            .bind(1, name)
+            .bind(2, author)
+            .bind(3, comment)
+            .bind(4, date)
+            .bind(5, factory ? 1 : 0)
+            .bind(6, category)
+            .run())
+        return true;
+    // Another window may have stored the name in between: its key refuses a second row.
+    return hasRow().value_or(false);
 }
 
 void PresetManager::requestMetaDataVector(const std::string& search, bool favouritesOnly, int sortColumnId, bool ascending,

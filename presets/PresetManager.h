@@ -64,10 +64,13 @@ public:
     void checkForMissingFiles();
     // Indexes one preset file as a user preset when its name is new. Only the file that the
     // naming rule gives for its preset name is indexed: any other file could be neither loaded
-    // nor deleted from the browser, and its row would be dropped at every opening.
-    void addOrUpdatePresetFromFile(const juce::File& file);
-    // Inserts a row when no row has that name; an existing row is never changed.
-    void addPresetToDB(const std::string& name, const std::string& author, const std::string& comment,
+    // nor deleted from the browser, and its row would be dropped at every opening. Says whether
+    // a row of the file's preset name is in the index now (false too for a file that is not a
+    // preset document or not named after its preset).
+    bool addOrUpdatePresetFromFile(const juce::File& file);
+    // Inserts a row when no row has that name; an existing row is never changed. Says whether a
+    // row of that name is in the index now (false when a statement failed).
+    bool addPresetToDB(const std::string& name, const std::string& author, const std::string& comment,
                        const std::string& date, const std::string& category, bool factory);
     // Clears `out` and fills it with the rows that match, in order. Sort ids: 3 author,
     // 4 comment, 5 date, 6 name, 7 category, anything else name; ties keep the database's order.
