@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace kvn
@@ -258,14 +259,48 @@ void PresetManager::indexFactoryPresets()
     }
 }
 
+std::unordered_set<std::string> PresetManager::indexedNames() const
+{
+    std::unordered_set<std::string> names;
+    Statement(db, "SELECT NAME FROM PRESETS")
+        .run([](void* context, int columnCount, char** values, char**)
+             {
+                 static_cast<std::unordered_set<std::string>*>(context)->insert(textAt(values, columnCount, 0));
+                 return 0;
+             },
+             &names);
+    return names;
+}
+
+bool PresetManager::couldIndexAnything(const juce::File& file, const std::unordered_set<std::string>& indexed)
+{
+    // Only the file the naming rule gives for a name is indexed, and the rule puts every file
+    // directly in the folder.
+    if (file.getParentDirectory() != getPresetFolder())
+        return false;
+    // A file named after an indexed name that holds no '_' (the character the rule writes in
+    // place of those it replaces) is that name's alone: whatever preset name it holds is either
+    // that name, which has its row, or one that leads to another file. Where file names ignore
+    // case, names that differ in case share a file too, so there every file is read.
+    const auto fileName = file.getFileName();
+    if (! juce::File::areFileNamesCaseSensitive() || ! fileName.endsWith(".json"))
+        return true;
+    const auto name = fileName.dropLastCharacters(5).toStdString();
+    return name.find('_') != std::string::npos || indexed.count(name) == 0;
+}
+
 void PresetManager::scanPresetFolder()
 {
     const auto folder = getPresetFolder();
     if (! folder.isDirectory())
         return;
+    // With a large collection, reading every file at every opening is what costs: a file that
+    // could add no row is not read.
+    const auto indexed = indexedNames();
     // A symbolic link back up the tree must not keep the scan (and the editor) busy for ever.
     for (const auto& file : folder.findChildFiles(juce::File::findFiles, true, "*.json", juce::File::FollowSymlinks::noCycles))
-        addOrUpdatePresetFromFile(file);
+        if (couldIndexAnything(file, indexed))
+            addOrUpdatePresetFromFile(file);
 }
 
 bool PresetManager::addOrUpdatePresetFromFile(const juce::File& file)

@@ -2,6 +2,7 @@
 
 #include <juce_core/juce_core.h>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 struct sqlite3;
@@ -89,7 +90,8 @@ public:
     // The one rule from a preset name to its file, used by saving, loading, the missing-file check
     // and deleting: "<name>.json" directly in the preset folder, with path separators, control
     // characters and a leading '~' written as '_', so that no name leads outside the folder.
-    // Names that differ only in those characters share a file.
+    // Names that differ only in those characters share a file. The folder scan relies on every
+    // replaced character becoming '_'.
     static juce::File fileForName(const std::string& name);
 
     sqlite3* db = nullptr;
@@ -101,6 +103,9 @@ private:
     std::string createStatement() const;
     bool hasPresetsTable() const;
     void indexFactoryPresets();
+    std::unordered_set<std::string> indexedNames() const;
+    // Whether indexing a file of the folder scan could add a row, given the names indexed.
+    static bool couldIndexAnything(const juce::File& file, const std::unordered_set<std::string>& indexed);
     void scanPresetFolder();
 
     JUCE_DECLARE_NON_COPYABLE(PresetManager)

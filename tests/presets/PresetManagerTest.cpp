@@ -106,6 +106,20 @@ TEST_F(PresetStoreTest, IndexingAFileSaysWhetherItsRowIsThere)
     EXPECT_EQ(sqlite("SELECT NAME FROM PRESETS WHERE FACTORY = 0"), "Kept\n");
 }
 
+// Names that differ only in what the naming rule replaces share a file, so a reopening reads
+// the file of an indexed name again when the name holds a '_': the name inside may be the other.
+TEST_F(PresetStoreTest, AFileTwoNamesShareIsReadAtEveryOpening)
+{
+    writeUserPreset(indexDocument("a_b"));
+    {
+        const PresetManager store;
+    }
+    writeUserPreset(indexDocument("a\\b"));
+
+    const PresetManager reopened;
+    EXPECT_EQ(sqlite("SELECT NAME FROM PRESETS WHERE FACTORY = 0 ORDER BY NAME"), "a\\b\na_b\n");
+}
+
 TEST_F(PresetStoreTest, QuotesAndSqlInTextsAreStoredAsTheyAre)
 {
     {
