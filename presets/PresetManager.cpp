@@ -6,7 +6,9 @@
 #include <nlohmann/json.hpp>
 #include <sqlite3.h>
 #include <algorithm>
+#include <optional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace kvn
@@ -257,47 +259,90 @@ void PresetManager::indexFactoryPresets()
     }
 }
 
+std::unordered_set<std::string> PresetManager::indexedNames() const
+{
+    std::unordered_set<std::string> names;
+    Statement(db, "SELECT NAME FROM PRESETS")
+        .run([](void* context, int columnCount, char** values, char**)
+             {
+                 static_cast<std::unordered_set<std::string>*>(context)->insert(textAt(values, columnCount, 0));
+                 return 0;
+             },
+             &names);
+    return names;
+}
+
+bool PresetManager::couldIndexAnything(const juce::File& file, const std::unordered_set<std::string>& indexed)
+{
+    // Only the file the naming rule gives for a name is indexed, and the rule puts every file
+    // directly in the folder.
+    if (file.getParentDirectory() != getPresetFolder())
+        return false;
+    // A file named after an indexed name that holds no '_' (the character the rule writes in
+    // place of those it replaces) is that name's alone: whatever preset name it holds is either
+    // that name, which has its row, or one that leads to another file. Where file names ignore
+    // case, names that differ in case share a file too, so there every file is read.
+    const auto fileName = file.getFileName();
+    if (! juce::File::areFileNamesCaseSensitive() || ! fileName.endsWith(".json"))
+        return true;
+    const auto name = fileName.dropLastCharacters(5).toStdString();
+    return name.find('_') != std::string::npos || indexed.count(name) == 0;
+}
+
 void PresetManager::scanPresetFolder()
 {
     const auto folder = getPresetFolder();
     if (! folder.isDirectory())
         return;
+    // With a large collection, reading every file at every opening is what costs: a file that
+    // could add no row is not read.
+    const auto indexed = indexedNames();
     // A symbolic link back up the tree must not keep the scan (and the editor) busy for ever.
     for (const auto& file : folder.findChildFiles(juce::File::findFiles, true, "*.json", juce::File::FollowSymlinks::noCycles))
-        addOrUpdatePresetFromFile(file);
+        if (couldIndexAnything(file, indexed))
+            addOrUpdatePresetFromFile(file);
 }
 
-void PresetManager::addOrUpdatePresetFromFile(const juce::File& file)
+bool PresetManager::addOrUpdatePresetFromFile(const juce::File& file)
 {
     try
     {
         const IndexTexts texts(nlohmann::json::parse(file.loadFileAsString().toStdString()));
-        if (fileForName(texts.name) != file)
-            return;
-        addPresetToDB(texts.name, texts.author, texts.comment, texts.date, texts.category, false);
+        return fileForName(texts.name) == file
+               && addPresetToDB(texts.name, texts.author, texts.comment, texts.date, texts.category, false);
     }
     catch (const nlohmann::json::exception&)
     {
         // Not a preset document: nothing is indexed for it.
+        return false;
     }
 }
 
-void PresetManager::addPresetToDB(const std::string& name, const std::string& author, const std::string& comment,
+bool PresetManager::addPresetToDB(const std::string& name, const std::string& author, const std::string& comment,
                                   const std::string& date, const std::string& category, bool factory)
 {
-    std::vector<PresetMetaData> existing;
-    if (! Statement(db, std::string(selectColumns) + " WHERE NAME = ?1").bind(1, name).run(selectCallback, &existing)
-        || ! existing.empty())
-        return;
+    // Whether a row of the name exists; nothing when the lookup failed.
+    const auto hasRow = [this, &name]() -> std::optional<bool>
+    {
+        std::vector<PresetMetaData> existing;
+        if (! Statement(db, std::string(selectColumns) + " WHERE NAME = ?1").bind(1, name).run(selectCallback, &existing))
+            return std::nullopt;
+        return ! existing.empty();
+    };
+    if (const auto known = hasRow(); ! known || *known)
+        return known.value_or(false);
 
-    Statement(db, "INSERT INTO PRESETS(NAME,AUTHOR,COMMENT,DATE,FAVOURITE,FACTORY,CATEGORY) VALUES(?1,?2,?3,?4,0,?5,?6)")
-        .bind(1, name)
-        .bind(2, author)
-        .bind(3, comment)
-        .bind(4, date)
-        .bind(5, factory ? 1 : 0)
-        .bind(6, category)
-        .run();
+    if (Statement(db, "INSERT INTO PRESETS(NAME,AUTHOR,COMMENT,DATE,FAVOURITE,FACTORY,CATEGORY) VALUES(?1,?2,?3,?4,0,?5,?6)")
+            .bind(1, name)
+            .bind(2, author)
+            .bind(3, comment)
+            .bind(4, date)
+            .bind(5, factory ? 1 : 0)
+            .bind(6, category)
+            .run())
+        return true;
+    // Another window may have stored the name in between: its key refuses a second row.
+    return hasRow().value_or(false);
 }
 
 void PresetManager::requestMetaDataVector(const std::string& search, bool favouritesOnly, int sortColumnId, bool ascending,

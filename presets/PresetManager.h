@@ -2,6 +2,7 @@
 
 #include <juce_core/juce_core.h>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 struct sqlite3;
@@ -64,10 +65,13 @@ public:
     void checkForMissingFiles();
     // Indexes one preset file as a user preset when its name is new. Only the file that the
     // naming rule gives for its preset name is indexed: any other file could be neither loaded
-    // nor deleted from the browser, and its row would be dropped at every opening.
-    void addOrUpdatePresetFromFile(const juce::File& file);
-    // Inserts a row when no row has that name; an existing row is never changed.
-    void addPresetToDB(const std::string& name, const std::string& author, const std::string& comment,
+    // nor deleted from the browser, and its row would be dropped at every opening. Says whether
+    // a row of the file's preset name is in the index now (false too for a file that is not a
+    // preset document or not named after its preset).
+    bool addOrUpdatePresetFromFile(const juce::File& file);
+    // Inserts a row when no row has that name; an existing row is never changed. Says whether a
+    // row of that name is in the index now (false when a statement failed).
+    bool addPresetToDB(const std::string& name, const std::string& author, const std::string& comment,
                        const std::string& date, const std::string& category, bool factory);
     // Clears `out` and fills it with the rows that match, in order. Sort ids: 3 author,
     // 4 comment, 5 date, 6 name, 7 category, anything else name; ties keep the database's order.
@@ -86,7 +90,8 @@ public:
     // The one rule from a preset name to its file, used by saving, loading, the missing-file check
     // and deleting: "<name>.json" directly in the preset folder, with path separators, control
     // characters and a leading '~' written as '_', so that no name leads outside the folder.
-    // Names that differ only in those characters share a file.
+    // Names that differ only in those characters share a file. The folder scan relies on every
+    // replaced character becoming '_'.
     static juce::File fileForName(const std::string& name);
 
     sqlite3* db = nullptr;
@@ -98,6 +103,9 @@ private:
     std::string createStatement() const;
     bool hasPresetsTable() const;
     void indexFactoryPresets();
+    std::unordered_set<std::string> indexedNames() const;
+    // Whether indexing a file of the folder scan could add a row, given the names indexed.
+    static bool couldIndexAnything(const juce::File& file, const std::unordered_set<std::string>& indexed);
     void scanPresetFolder();
 
     JUCE_DECLARE_NON_COPYABLE(PresetManager)

@@ -182,20 +182,27 @@ void PresetSection::APVTSToGUI(const juce::AudioProcessorValueTreeState& state)
 
 void PresetSection::stepThroughPresets(int direction)
 {
+    const auto& rows = model.rows;
     const int count = model.getNumRows();
     if (count == 0)
         return;
     const auto current = stringSetting(apvts, "preset_name");
     int index = -1;
+    if (lastStep.row >= 0 && lastStep.row < count && rows[static_cast<size_t>(lastStep.row)].name == lastStep.rowName
+        && current == lastStep.nameAfter)
+        index = lastStep.row;
     for (int i = 0; i < count && index < 0; ++i)
-        if (model.rows[static_cast<size_t>(i)].name == current)
+        if (rows[static_cast<size_t>(i)].name == current)
             index = i;
     const int target = index < 0 ? (direction > 0 ? 0 : count - 1) : ((index + direction) % count + count) % count;
+
+    auto rowName = rows[static_cast<size_t>(target)].name;
 
     // Selecting loads the row and shows it selected, as a click on it would.
     if (table.getSelectedRow() == target)
         model.loadRow(target);
     else
         table.selectRow(target);
+    lastStep = { target, std::move(rowName), stringSetting(apvts, "preset_name") };
 }
 } // namespace kvn

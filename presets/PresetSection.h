@@ -24,7 +24,8 @@ public:
     void APVTSToGUI(const juce::AudioProcessorValueTreeState& apvts);
 
     // Loads the preset after (direction 1) or before (-1) the current one in the list's order,
-    // wrapping at its ends; from a preset that is not listed, the first or the last.
+    // wrapping at its ends; from a preset that is not listed, the first or the last. A row whose
+    // preset did not load is passed on the next step, not tried again.
     void stepThroughPresets(int direction);
 
     TextDisplay nameDisplay;
@@ -44,6 +45,17 @@ public:
 
 private:
     void place(juce::Component& component, const std::string& key);
+
+    // The row the arrows last stepped to, its name, and the preset name the state held right
+    // after. While that row still stands there and the state still holds that name, the next
+    // step goes on from the row: a row that loads nothing leaves the name as it was, and a
+    // search by the name would start from the same place and try that row again.
+    struct Step
+    {
+        int row = -1;
+        std::string rowName;
+        std::string nameAfter;
+    } lastStep;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(PresetSection)
 };

@@ -100,10 +100,12 @@ void SavePresetComponent::visibilityChanged()
 
 void SavePresetComponent::showMessage(const juce::String& message)
 {
-    messageLabel.text = message.toStdString();
-    if (messageLabel.isVisible() != message.isNotEmpty())
+    const auto text = message.toStdString();
+    if (messageLabel.text != text || messageLabel.isVisible() != message.isNotEmpty())
     {
+        messageLabel.text = text;
         messageLabel.setVisible(message.isNotEmpty());
+        // A longer message takes a second line.
         resized();
     }
     messageLabel.repaint();
@@ -183,10 +185,15 @@ void SavePresetComponent::finishSave(const juce::File& file, const std::string& 
     settings.preset_author = author;
     settings.saveDataToFile();
 
-    editor.presetManager.addOrUpdatePresetFromFile(file);
-    editor.presetSection.model.refresh();
+    const bool listed = editor.presetManager.addOrUpdatePresetFromFile(file);
     editor.presetSection.APVTSToGUI(apvts);
     editor.topBar.patchSelector.setText(name);
+    // The preset is saved, but the index (another window may hold the database) did not take
+    // it: the list stays as it was until the folder is scanned again.
+    if (! listed)
+        return showMessage("Saved as a file, but it could not be added to the preset list: "
+                           "it will be listed at the next opening of the window.");
+    editor.presetSection.model.refresh();
     close();
 }
 
@@ -210,9 +217,14 @@ void SavePresetComponent::resized()
     authorEditor.setBounds(x, c + n + e, width, juce::jmax(a - 2 * e, 0));
     categoryBox.setBounds(x, c + n + a + e, width, juce::jmax(k - 2 * e, 0));
 
-    // A message takes a strip at the foot of the comment field while it shows.
+    // A message takes a strip at the foot of the comment field while it shows: one line, or
+    // two when one is too short for it.
     int commentHeight = juce::jmax(H - b - n - a - k - 2 * e, 0);
-    const int message = messageLabel.isVisible() ? juce::jmin(commentHeight, static_cast<int>(0.07 * h)) : 0;
+    const int line = static_cast<int>(0.07 * h);
+    const auto messageFont = Helpers::getRobotoFont().withHeight(messageLabel.heightFactor * static_cast<float>(line));
+    const bool longMessage = messageFont.getStringWidthFloat(juce::String(messageLabel.text)) > static_cast<float>(width);
+    messageLabel.maxLines = longMessage ? 2 : 1;
+    const int message = messageLabel.isVisible() ? juce::jmin(commentHeight, messageLabel.maxLines * line) : 0;
     commentHeight -= message;
     commentEditor.setBounds(x, c + n + a + k + e, width, commentHeight);
     messageLabel.setBounds(x, commentEditor.getBottom(), width, message);

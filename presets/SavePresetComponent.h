@@ -16,7 +16,8 @@ class QuorvaneEditor;
 // The save dialog: name, author, comment and category of a new user preset. Saving writes the
 // current state as a preset file into the presets folder, indexes it, refreshes the browser and
 // shows the name in the top bar. A name that cannot be saved, a declined overwrite or a failed
-// write keep the dialog open with a message and change nothing.
+// write keep the dialog open with a message and change nothing. A file written that the index
+// did not take keeps it open with a message too, the preset saved but not yet listed.
 //
 // It reaches the preset store, the browser and the top bar's patch name through the editor, and
 // only when it saves: the editor builds the dialog before all three.

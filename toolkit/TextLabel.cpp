@@ -19,10 +19,14 @@ void TextLabel::paint(juce::Graphics& g)
     const auto colour = inactive ? textColour.withAlpha(static_cast<juce::uint8>(0x66))
                         : warn   ? warnColour
                                  : textColour;
+    const auto justification = leftJustified ? juce::Justification::centredLeft : juce::Justification::centred;
     g.setColour(colour);
-    g.setFont(Helpers::getRobotoFont().withHeight(heightFactor * static_cast<float>(getHeight())));
-    g.drawText(juce::String(text), getLocalBounds(),
-               leftJustified ? juce::Justification::centredLeft : juce::Justification::centred, true);
+    const auto lineHeight = static_cast<float>(getHeight()) / static_cast<float>(juce::jmax(1, maxLines));
+    g.setFont(Helpers::getRobotoFont().withHeight(heightFactor * lineHeight));
+    if (maxLines > 1)
+        g.drawFittedText(juce::String(text), getLocalBounds(), justification, maxLines, 1.0f);
+    else
+        g.drawText(juce::String(text), getLocalBounds(), justification, true);
 }
 
 void TextLabel::resized() {}

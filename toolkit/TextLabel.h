@@ -8,8 +8,8 @@ namespace kvn
 {
 class QuorvaneEditor;
 
-// A one-line caption sized by its own height. Clicks pass through it to what lies below, so a
-// caption laid over a control never blocks it.
+// A caption sized by its own height, one line unless told otherwise. Clicks pass through it to
+// what lies below, so a caption laid over a control never blocks it.
 class TextLabel : public juce::Component, public ColorThemeComponent
 {
 public:
@@ -31,8 +31,10 @@ public:
     bool inactive = false;
     bool leftJustified = false;
     bool warn = false;
-    // Text height as a fraction of the label's height.
+    // Text height as a fraction of the label's height, or of a line's share of it.
     float heightFactor = 5.0f / 6.0f;
+    // More than one: the text is wrapped into up to that many lines of equal height.
+    int maxLines = 1;
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(TextLabel)

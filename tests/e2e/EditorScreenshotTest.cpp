@@ -131,6 +131,70 @@ TEST_P (EditorScreenshot, PicturesTheWholeWindowAtTheSavedZoomWithItsOpenGLConte
 INSTANTIATE_TEST_SUITE_P (Zooms, EditorScreenshot, testing::Values (4, 8, 12),
                           [] (const testing::TestParamInfo<int>& info) { return "Zoom" + std::to_string (info.param); });
 
+// The mean of an area's red, green and blue values, 0 to 255.
+double meanBrightness (const juce::Image& image, juce::Rectangle<int> area)
+{
+    double sum = 0.0;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+        {
+            const auto c = image.getPixelAt (x, y);
+            sum += (c.getRed() + c.getGreen() + c.getBlue()) / 3.0;
+        }
+    return sum / (double) (area.getWidth() * area.getHeight());
+}
+
+// The window at zoom 8 as a user leaves it: switched off with the power button's parameter, or
+// with the preset browser or the save dialog opened by a click in the top bar. Areas are in
+// layout units (8 pixels each here).
+TEST (EditorScreenshotScenes, PowerOffDimsTheSectionsAndTheTopBarOpensTheBrowserAndTheSaveDialog)
+{
+    constexpr int zoom = 8;
+    TemporaryHome home;
+    writeSettings (home.folder, zoom);
+    const auto units = [] (int x, int y, int w, int h) { return juce::Rectangle<int> (x, y, w, h) * zoom; };
+    const auto topBar = units (0, 0, 144, 8);
+    const auto processing = units (1, 10, 124, 30);
+    const auto curves = units (8, 49, 117, 36);
+
+    const auto on = screenshot (home.folder.getChildFile ("on.png"));
+    ASSERT_EQ (on.run.exitCode, 0) << on.run.err;
+
+    struct Scene
+    {
+        const char* picture;
+        std::vector<std::string> arguments;
+        juce::Rectangle<int> covered; // where the scene shows something else than the plain window
+    };
+    const Scene scenes[] = {
+        { "editor_power_off_zoom8.png", { "--set", "enabled=0" }, units (0, 9, 144, 87) },
+        // The patch name (units 11..61 by 2..6.7) opens the browser over everything below the
+        // top bar; the save button (units 64..72 by 1..8) the dialog with the dimming behind it.
+        { "browser_e2e_zoom8.png", { "--do", "click:288,35" }, units (0, 9, 144, 87) },
+        { "save_dialog_e2e_zoom8.png", { "--do", "click:544,35" }, units (45, 9, 54, 40) },
+    };
+    screenshotFolder().createDirectory();
+    for (const auto& scene : scenes)
+    {
+        SCOPED_TRACE (scene.picture);
+        const auto png = home.folder.getChildFile (scene.picture);
+        const auto shot = screenshot (png, scene.arguments);
+        ASSERT_EQ (shot.run.exitCode, 0) << shot.run.err;
+        ASSERT_EQ (shot.picture.getBounds(), on.picture.getBounds());
+        EXPECT_TRUE (png.copyFileTo (screenshotFolder().getChildFile (scene.picture)));
+
+        EXPECT_GT (differingShare (shot.picture.getClippedImage (scene.covered), on.picture.getClippedImage (scene.covered)), 0.5);
+        if (scene.arguments.front() == "--set")
+        {
+            EXPECT_NE (shot.run.out.find ("Plugin Enabled"), std::string::npos) << shot.run.out;
+            // The curtains dim every section below the top bar, and only those.
+            for (const auto& area : { processing, curves })
+                EXPECT_LT (meanBrightness (shot.picture, area), 0.8 * meanBrightness (on.picture, area)) << area.toString();
+            EXPECT_GT (meanBrightness (shot.picture, topBar), 0.95 * meanBrightness (on.picture, topBar));
+        }
+    }
+}
+
 TEST (EditorScreenshotErrors, MalformedPresetAndUnknownActionFailWithoutAPicture)
 {
     TemporaryHome home;

@@ -296,4 +296,59 @@ TEST_F(PresetBrowserTest, ArrowsBesideTheNameStepThroughTheListInItsOrderAndWrap
         EXPECT_FALSE(browser().isVisible());
     }
 }
+TEST_F(PresetBrowserTest, ArrowsStepPastARowWhosePresetDoesNotLoad)
+{
+    for (const auto* name : { "Quokka A", "Quokka B", "Quokka C" })
+        writeUserPreset(window.processor(), name);
+    window.reopen();
+    window.openBrowser();
+    ASSERT_TRUE(window.clickIntoField(browser().searchEditor));
+    window.type("quokka");
+    ASSERT_TRUE(pumpUntil([this] { return browser().table.getNumRows() == 3; }, 2000));
+    window.clickCentre(browser().closeButton);
+
+    auto& name = window.editor().topBar.patchSelector;
+    const int h = name.getHeight();
+    const juce::Point<int> left { h / 2, h / 2 }, right { name.getWidth() - h / 2, h / 2 };
+    window.clickAt(name, right);
+    ASSERT_EQ(stringSetting(window.processor(), "preset_name"), "Quokka A");
+
+    struct Step
+    {
+        juce::Point<int> press;
+        const char* shows;
+        bool failed; // the step went to "Quokka B", which loads nothing
+    };
+    const Step steps[] = { { right, "Quokka A", true }, { right, "Quokka C", false }, { right, "Quokka A", false },
+                           { left, "Quokka C", false }, { left, "Quokka C", true },   { left, "Quokka A", false } };
+    // The middle row's file goes after it was listed: deleted, or overwritten with what is no
+    // preset document (which the loader refuses with a notice).
+    const auto broken = PresetManager::fileForName("Quokka B");
+    for (const bool malformed : { false, true })
+    {
+        SCOPED_TRACE(malformed ? "malformed" : "deleted");
+        if (malformed)
+            ASSERT_TRUE(broken.replaceWithText("{ \"non_audio\": "));
+        else
+            ASSERT_TRUE(broken.deleteFile());
+
+        for (const auto& step : steps)
+        {
+            window.clickAt(name, step.press);
+            if (step.failed)
+            {
+                EXPECT_EQ(browser().table.getSelectedRow(), window.rowOf("Quokka B"));
+                if (malformed)
+                {
+                    auto* notice = waitForAlert("Invalid Preset!");
+                    ASSERT_NE(notice, nullptr);
+                    answer(*notice, "Ok");
+                }
+            }
+            EXPECT_FALSE(anyAlertShowing());
+            EXPECT_EQ(stringSetting(window.processor(), "preset_name"), step.shows);
+            EXPECT_EQ(name.text, step.shows);
+        }
+    }
+}
 } // namespace

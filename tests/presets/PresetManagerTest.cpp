@@ -68,6 +68,58 @@ TEST_F(PresetStoreTest, AnExistingRowIsNeverChanged)
               "Shared|Factory Author||2022-01-01 00:00|1|1|Sync to Track\n");
 }
 
+TEST_F(PresetStoreTest, IndexingAFileSaysWhetherItsRowIsThere)
+{
+    PresetManager store;
+    const auto file = writeUserPreset(indexDocument("Kept"));
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(PresetManager::getDatabaseFile().getFullPathName().toRawUTF8(), &other), SQLITE_OK);
+    // The store waits two seconds for a busy database; this test needs not.
+    sqlite3_busy_timeout(store.db, 20);
+
+    struct Case
+    {
+        const char* label;
+        juce::File file;
+        const char* heldBy; // a transaction of another connection during the call, or none
+        bool listed;
+    };
+    const Case cases[] = {
+        { "a new name while another writer holds the database", file, "BEGIN IMMEDIATE", false },
+        { "a new name while another connection holds even its readers out", file, "BEGIN EXCLUSIVE", false },
+        { "a new name", file, nullptr, true },
+        { "a name with its row", file, nullptr, true },
+        { "a name with its row while another writer holds the database", file, "BEGIN IMMEDIATE", true },
+        { "not a preset document", writeFile(presetFolder().getChildFile("broken.json"), "{\"non_audio\": "), nullptr, false },
+        { "a file not named after its preset", writeFile(presetFolder().getChildFile("renamed.json"), indexDocument("Other").dump()),
+          nullptr, false },
+    };
+    for (const auto& c : cases)
+    {
+        if (c.heldBy != nullptr)
+            ASSERT_EQ(sqlite3_exec(other, c.heldBy, nullptr, nullptr, nullptr), SQLITE_OK) << c.label;
+        EXPECT_EQ(store.addOrUpdatePresetFromFile(c.file), c.listed) << c.label;
+        if (c.heldBy != nullptr)
+            sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+    sqlite3_close(other);
+    EXPECT_EQ(sqlite("SELECT NAME FROM PRESETS WHERE FACTORY = 0"), "Kept\n");
+}
+
+// Names that differ only in what the naming rule replaces share a file, so a reopening reads
+// the file of an indexed name again when the name holds a '_': the name inside may be the other.
+TEST_F(PresetStoreTest, AFileTwoNamesShareIsReadAtEveryOpening)
+{
+    writeUserPreset(indexDocument("a_b"));
+    {
+        const PresetManager store;
+    }
+    writeUserPreset(indexDocument("a\\b"));
+
+    const PresetManager reopened;
+    EXPECT_EQ(sqlite("SELECT NAME FROM PRESETS WHERE FACTORY = 0 ORDER BY NAME"), "a\\b\na_b\n");
+}
+
 TEST_F(PresetStoreTest, QuotesAndSqlInTextsAreStoredAsTheyAre)
 {
     {

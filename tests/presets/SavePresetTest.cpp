@@ -98,6 +98,9 @@ TEST_F(SavePresetTest, AnExistingNameAsksFirstAndANoChangesNothing)
     const auto file = writeUserPreset(window.processor(), "Taken", "Someone");
     const auto before = file.loadFileAsString();
     const auto shown = stringSetting(window.processor(), "preset_name");
+    auto& settings = kvn::QuorvaneConfigFileManager::getInstance();
+    const auto authorBefore = settings.preset_author;
+    ASSERT_NE(authorBefore, "Tester");
 
     openDialog();
     fillNameAndAuthor("Taken");
@@ -111,6 +114,10 @@ TEST_F(SavePresetTest, AnExistingNameAsksFirstAndANoChangesNothing)
     EXPECT_EQ(file.loadFileAsString(), before);
     expectNothingSaved("Taken", shown);
     EXPECT_EQ(stringSetting(window.processor(), "preset_comment"), "");
+    // Neither the settings nor their file take the author of a save that did not happen.
+    EXPECT_EQ(settings.preset_author, authorBefore);
+    settings.loadFromFile();
+    EXPECT_EQ(settings.preset_author, authorBefore);
 
     window.clickCentre(dialog().saveButton);
     question = waitForAlert("File already exists!");
@@ -180,6 +187,79 @@ TEST_F(SavePresetTest, AWriteThatFailsKeepsTheDialogOpenAndChangesNothing)
     window.clickCentre(dialog().saveButton);
     expectNothingSaved("Locked Out", shown);
     EXPECT_FALSE(PresetManager::fileForName("Locked Out").exists());
+}
+
+// Another connection to presets.db in a transaction that holds a lock, as another window of
+// the plug-in may while it writes: IMMEDIATE keeps other writers out, EXCLUSIVE readers too.
+class HeldDatabase
+{
+public:
+    explicit HeldDatabase(const char* begin)
+    {
+        const auto path = PresetManager::getDatabaseFile().getFullPathName();
+        held = sqlite3_open_v2(path.toRawUTF8(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK
+               && sqlite3_exec(db, begin, nullptr, nullptr, nullptr) == SQLITE_OK;
+    }
+
+    ~HeldDatabase()
+    {
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+    }
+
+    bool held = false;
+
+private:
+    sqlite3* db = nullptr;
+};
+
+TEST_F(SavePresetTest, AFileTheIndexDoesNotTakeIsToldAsSavedButNotListedAndIsListedAtTheNextOpening)
+{
+    // The store waits two seconds for a busy database, as a user's would; this test needs not.
+    sqlite3_busy_timeout(window.editor().presetManager.db, 20);
+    const auto listed = window.browser().model.rows.size();
+    openDialog();
+    fillNameAndAuthor("Busy Writer");
+
+    struct Case
+    {
+        const char* begin;
+        const char* name;
+    };
+    const Case cases[] = { { "BEGIN IMMEDIATE", "Busy Writer" }, { "BEGIN EXCLUSIVE", "Locked Reader" } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.begin);
+        dialog().nameEditor.setText(c.name, true);
+        pump(50);
+        {
+            const HeldDatabase other(c.begin);
+            ASSERT_TRUE(other.held);
+            window.clickCentre(dialog().saveButton);
+
+            EXPECT_TRUE(dialogShows());
+            EXPECT_TRUE(dialog().messageLabel.isVisible());
+            EXPECT_EQ(dialog().messageLabel.text, "Saved as a file, but it could not be added to the preset list: "
+                                                  "it will be listed at the next opening of the window.");
+            EXPECT_EQ(dialog().messageLabel.maxLines, 2);
+            if (&c == cases)
+                saveScreenshot(window.editor(), "save_dialog_not_listed_zoom8.png");
+        }
+        // The preset is saved and is the current one; only its row is missing.
+        EXPECT_TRUE(PresetManager::fileForName(c.name).existsAsFile());
+        EXPECT_EQ(stringSetting(window.processor(), "preset_name"), c.name);
+        EXPECT_EQ(window.editor().topBar.patchSelector.text, c.name);
+        EXPECT_TRUE(storedRows(c.name).empty());
+        EXPECT_EQ(window.browser().model.rows.size(), listed);
+        EXPECT_LT(window.rowOf(c.name), 0);
+    }
+
+    window.reopen();
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(storedRows(c.name), std::vector<std::string> { "0|0|None" }) << c.name;
+        EXPECT_GE(window.rowOf(c.name), 0) << c.name;
+    }
 }
 
 TEST_F(SavePresetTest, NamesAreRefusedWithAMessageOrSavedInsideThePresetsFolder)
