@@ -263,6 +263,10 @@ TEST_F(ModulatableKnobTest, AModulatedKnobRepaintsOnlyWhenItsModulatedValuesMove
     routings().createModulation(ModSource::MSEG1, ModDestination::Filter1Freq, 0.3f);
     knob.checkIsBeingModulated();
     ASSERT_TRUE(knob.isTimerRunning());
+    // Only the knob's own timer may repaint it here: the real pointer, which another test program
+    // on the display may have left anywhere, goes out of the way, and its hover ends first.
+    movePointerTo({ 1900, 1190 });
+    pump(200);
     auto* counter = new RepaintCounter();
     const auto repaints = counter->count;
     knob.setCachedComponentImage(counter);
