@@ -5,6 +5,7 @@
 #include "toolkit/ColorThemeManager.h"
 #include "toolkit/ScreenshotFile.h"
 #include "toolkit/ShownEditor.h"
+#include "engine/DocumentComparison.h"
 #include <gtest/gtest.h>
 #include <functional>
 #include <memory>
@@ -63,11 +64,13 @@ protected:
         editor().setSize(144 * zoom, 96 * zoom);
     }
 
-    static juce::MemoryBlock hostState()
+    // The host state as its document, without the time of writing it carries.
+    static nlohmann::json hostState()
     {
         juce::MemoryBlock state;
         shown->processor->getStateInformation(state);
-        return state;
+        const auto* bytes = static_cast<const std::uint8_t*>(state.getData());
+        return withoutDate(nlohmann::json::from_bson(bytes, bytes + state.getSize()));
     }
 
     static inline std::unique_ptr<ShownEditor> shown;
