@@ -24,7 +24,6 @@ constexpr Caption captions[] = {
     { &MSEGComponent::gridLabel, "GRID", "GridLabel", false, 5.0f / 9.0f },
     { &MSEGComponent::stereoLabel, "STEREO", "StereoLabel", true, 10.0f / 17.0f },
 };
-
 } // namespace
 
 MSEGComponent::MSEGComponent(QuorvaneAudioProcessor& processor, QuorvaneEditor& owner,

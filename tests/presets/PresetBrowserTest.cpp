@@ -296,6 +296,7 @@ TEST_F(PresetBrowserTest, ArrowsBesideTheNameStepThroughTheListInItsOrderAndWrap
         EXPECT_FALSE(browser().isVisible());
     }
 }
+
 TEST_F(PresetBrowserTest, ArrowsStepPastARowWhosePresetDoesNotLoad)
 {
     for (const auto* name : { "Quokka A", "Quokka B", "Quokka C" })

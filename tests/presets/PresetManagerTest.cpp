@@ -1,7 +1,9 @@
+#include "HeldDatabase.h"
 #include "PresetStoreFixture.h"
 
 #include <sqlite3.h>
 #include <chrono>
+#include <optional>
 #include <thread>
 
 namespace
@@ -72,8 +74,6 @@ TEST_F(PresetStoreTest, IndexingAFileSaysWhetherItsRowIsThere)
 {
     PresetManager store;
     const auto file = writeUserPreset(indexDocument("Kept"));
-    sqlite3* other = nullptr;
-    ASSERT_EQ(sqlite3_open(PresetManager::getDatabaseFile().getFullPathName().toRawUTF8(), &other), SQLITE_OK);
     // The store waits two seconds for a busy database; this test needs not.
     sqlite3_busy_timeout(store.db, 20);
 
@@ -96,13 +96,14 @@ TEST_F(PresetStoreTest, IndexingAFileSaysWhetherItsRowIsThere)
     };
     for (const auto& c : cases)
     {
+        std::optional<kvn::test::HeldDatabase> other;
         if (c.heldBy != nullptr)
-            ASSERT_EQ(sqlite3_exec(other, c.heldBy, nullptr, nullptr, nullptr), SQLITE_OK) << c.label;
+        {
+            other.emplace(c.heldBy);
+            ASSERT_TRUE(other->held) << c.label;
+        }
         EXPECT_EQ(store.addOrUpdatePresetFromFile(c.file), c.listed) << c.label;
-        if (c.heldBy != nullptr)
-            sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
     }
-    sqlite3_close(other);
     EXPECT_EQ(sqlite("SELECT NAME FROM PRESETS WHERE FACTORY = 0"), "Kept\n");
 }
 

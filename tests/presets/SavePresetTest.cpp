@@ -1,3 +1,4 @@
+#include "HeldDatabase.h"
 #include "PresetBrowserWindow.h"
 
 #include "toolkit/ConfigFileManager.h"
@@ -189,30 +190,6 @@ TEST_F(SavePresetTest, AWriteThatFailsKeepsTheDialogOpenAndChangesNothing)
     EXPECT_FALSE(PresetManager::fileForName("Locked Out").exists());
 }
 
-// Another connection to presets.db in a transaction that holds a lock, as another window of
-// the plug-in may while it writes: IMMEDIATE keeps other writers out, EXCLUSIVE readers too.
-class HeldDatabase
-{
-public:
-    explicit HeldDatabase(const char* begin)
-    {
-        const auto path = PresetManager::getDatabaseFile().getFullPathName();
-        held = sqlite3_open_v2(path.toRawUTF8(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK
-               && sqlite3_exec(db, begin, nullptr, nullptr, nullptr) == SQLITE_OK;
-    }
-
-    ~HeldDatabase()
-    {
-        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-        sqlite3_close(db);
-    }
-
-    bool held = false;
-
-private:
-    sqlite3* db = nullptr;
-};
-
 TEST_F(SavePresetTest, AFileTheIndexDoesNotTakeIsToldAsSavedButNotListedAndIsListedAtTheNextOpening)
 {
     // The store waits two seconds for a busy database, as a user's would; this test needs not.
@@ -233,7 +210,7 @@ TEST_F(SavePresetTest, AFileTheIndexDoesNotTakeIsToldAsSavedButNotListedAndIsLis
         dialog().nameEditor.setText(c.name, true);
         pump(50);
         {
-            const HeldDatabase other(c.begin);
+            const kvn::test::HeldDatabase other(c.begin);
             ASSERT_TRUE(other.held);
             window.clickCentre(dialog().saveButton);
 
