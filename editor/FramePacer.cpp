@@ -39,8 +39,8 @@ bool FramePacer::RepaintWatcher::invalidate(const juce::Rectangle<int>& area)
     return false;
 }
 
-FramePacer::FramePacer(juce::Component& w, juce::OpenGLContext& c, std::function<bool()> wants)
-    : window(w), context(c), wantsFrame(std::move(wants))
+FramePacer::FramePacer(juce::Component& w, juce::OpenGLContext& c, std::function<bool()> wants, Clock time)
+    : window(w), context(c), wantsFrame(std::move(wants)), clock(std::move(time))
 {
     startTimer(activeTickMs);
 }
@@ -73,10 +73,15 @@ void FramePacer::markDirty(const juce::Component& child, juce::Rectangle<int> ar
 
 void FramePacer::timerCallback()
 {
-    const auto now = juce::Time::getMillisecondCounterHiRes();
+    tick();
+}
+
+FramePacer::Decision FramePacer::tick()
+{
+    const auto now = clock();
     const bool dragging = juce::ModifierKeys::currentModifiers.isAnyMouseButtonDown();
     if (now - lastFrameMs < (dragging ? minimumFrameIntervalMs : unattendedFrameIntervalMs))
-        return;
+        return Decision::tooSoon;
 
     if (dirty.isEmpty() && ! wantsFrame())
     {
@@ -85,30 +90,29 @@ void FramePacer::timerCallback()
             idle = true;
             startTimer(idleTickMs);
         }
-        return;
+        return Decision::nothingChanged;
     }
     if (idle)
     {
         idle = false;
         startTimer(activeTickMs);
     }
+    lastFrameMs = now;
 
-    if (! dirty.isEmpty())
-    {
-        // The window's repaints reach the context, which renders a frame that composites all.
-        const auto areas = std::exchange(dirty, {});
-        const auto bounds = areas.getBounds();
-        if (pixelsOf(bounds) - pixelsOf(areas) <= pixelsOf(window.getLocalBounds()) / mergeBudgetFraction)
-            window.repaint(bounds);
-        else
-            for (const auto& area : areas)
-                window.repaint(area);
-        lastFrameMs = now;
-    }
-    else
+    if (dirty.isEmpty())
     {
         context.triggerRepaint();
-        lastFrameMs = now;
+        return Decision::renderFrame;
     }
+
+    // The window's repaints reach the context, which renders a frame that composites all.
+    const auto areas = std::exchange(dirty, {});
+    const auto bounds = areas.getBounds();
+    if (pixelsOf(bounds) - pixelsOf(areas) <= pixelsOf(window.getLocalBounds()) / mergeBudgetFraction)
+        window.repaint(bounds);
+    else
+        for (const auto& area : areas)
+            window.repaint(area);
+    return Decision::repaintChanged;
 }
 } // namespace kvn

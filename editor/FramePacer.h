@@ -15,7 +15,11 @@ namespace kvn
 class FramePacer : private juce::Timer
 {
 public:
-    FramePacer(juce::Component& window, juce::OpenGLContext& context, std::function<bool()> wantsFrame);
+    // The time in milliseconds the pacer measures its intervals by.
+    using Clock = std::function<double()>;
+
+    FramePacer(juce::Component& window, juce::OpenGLContext& context, std::function<bool()> wantsFrame,
+               Clock clock = &juce::Time::getMillisecondCounterHiRes);
     ~FramePacer() override;
 
     // Routes the repaints of a child of the window, and of everything inside it, through the pacer.
@@ -40,6 +44,21 @@ public:
     // little more is the cheaper side.
     static constexpr int mergeBudgetFraction = 8;
 
+    // What one look at the window decided.
+    enum class Decision
+    {
+        tooSoon,        // a frame was shown less than the allowed interval ago
+        nothingChanged, // nothing to show
+        repaintChanged, // the gathered repaints went to the window, which renders them as one frame
+        renderFrame     // the render thread asked for a frame of its own
+    };
+
+    // The look the timer takes at every tick, at the clock's time.
+    Decision tick();
+
+    // Whether the pacer looks only now and then, as it does once nothing has changed for a while.
+    bool isIdle() const { return idle; }
+
 private:
     // Sits where the child's cached image would: it paints the child as usual, and instead of
     // passing a repaint up to the window it notes the area for the next tick.
@@ -63,6 +82,7 @@ private:
     juce::Component& window;
     juce::OpenGLContext& context;
     std::function<bool()> wantsFrame;
+    Clock clock;
     juce::RectangleList<int> dirty;
     double lastFrameMs = 0.0;
     bool idle = false;

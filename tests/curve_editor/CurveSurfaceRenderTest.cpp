@@ -571,8 +571,7 @@ TEST(CurveSurface, OnlyTheSelectedCurvesSurfaceDrawsAndRebuilds)
     ASSERT_TRUE(frame());
     EXPECT_FALSE(shown.needsFrame()) << "play positions standing still";
     generator.currentPhase[0] = 0.5f;
-    juce::Thread::sleep(40);
-    EXPECT_TRUE(shown.needsFrame()) << "a moving play position, at 30 frames a second";
+    EXPECT_TRUE(shown.needsFrame()) << "a moving play position";
     ASSERT_TRUE(frame());
     EXPECT_FALSE(shown.needsFrame());
     generator.currentPhase[0] = 0.6f;

@@ -227,6 +227,9 @@ TEST(CurveSurfaceThreaded, EditsRandomRedrawsAndStateLoadsNeverCorruptTheCurve)
             pumpMessages();
     }
 
+    // Each thread has had its turns, however the machine shares its cores out (the wait only
+    // guards a hang).
+    EXPECT_TRUE(waitFor([&] { return blocks.load() > 10 && loads.load() > 10 && rebuilds.load() > 10; }, 60000));
     stop = true;
     audio.join();
     host.join();

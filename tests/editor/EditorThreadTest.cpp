@@ -76,8 +76,8 @@ TEST(EditorThreaded, OpenedAndClosedFiftyTimesWhileBlocksAreProcessed)
         editor.reset();
         EXPECT_EQ(shown.processor->openEditor, nullptr);
     }
-    pump(50);
-    EXPECT_GT(audio.blocks.load(), 50);
+    // The audio thread went on all along (the wait only guards a hang).
+    EXPECT_TRUE(pumpUntil([&] { return audio.blocks.load() > 50; }, 60000));
 #ifdef QUORVANE_LEAK_CHECK
     // Nothing the fifty windows allocated is left without an owner (the report names it).
     EXPECT_EQ(__lsan_do_recoverable_leak_check(), 0);

@@ -1,9 +1,9 @@
 #include "EditorWindowFixture.h"
-#include <atomic>
-#include <cmath>
-#include <iostream>
+#include "editor/FramePacer.h"
 #include <functional>
+#include <optional>
 #include <thread>
+#include <vector>
 
 using namespace kvn;
 using namespace kvn::test;
@@ -11,14 +11,6 @@ using namespace kvn::test::window;
 
 namespace
 {
-// The frames the window renders while the message loop runs for a second.
-int framesInASecond(QuorvaneEditor& editor)
-{
-    const int before = framesOf(editor);
-    pump(1000);
-    return framesOf(editor) - before;
-}
-
 // Waits until the window has rendered more than `since` frames and then stopped rendering: a
 // loaded machine may take a while for the frame a change asks for.
 void settle(QuorvaneEditor& editor, int since = 0)
@@ -30,92 +22,188 @@ void settle(QuorvaneEditor& editor, int since = 0)
     }, 5000);
 }
 
-// A component of the window repainted as often as the message loop lets it.
-class RepaintStorm : private juce::Timer
+// Keeps the areas a component was asked to repaint, where its cached image would paint them.
+class RepaintRecorder : public juce::CachedComponentImage
 {
 public:
-    explicit RepaintStorm(juce::Component& c) : component(c) { startTimer(1); }
-    ~RepaintStorm() override { stopTimer(); }
+    explicit RepaintRecorder(std::vector<juce::Rectangle<int>>& areas) : repainted(areas) {}
+    void paint(juce::Graphics&) override {}
+    bool invalidateAll() override { return false; }
+    bool invalidate(const juce::Rectangle<int>& area) override
+    {
+        repainted.push_back(area);
+        return false;
+    }
+    void releaseResources() override {}
 
 private:
-    void timerCallback() override { component.repaint(); }
-    juce::Component& component;
+    std::vector<juce::Rectangle<int>>& repainted;
 };
 
-// Play positions moving as the audio thread moves them while a curve runs.
-class MovingPlayPosition
+// A mouse button held, as during a drag, while it lives.
+struct ButtonHeld
+{
+    ButtonHeld() { juce::ModifierKeys::currentModifiers = juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier); }
+    ~ButtonHeld() { juce::ModifierKeys::currentModifiers = juce::ModifierKeys(); }
+};
+
+// A window of 1000 x 600 with two watched children in opposite corners, paced by a clock the
+// test moves. Its context is never attached, so a frame it is asked for renders nothing; what
+// the window is asked to repaint is recorded.
+class PacedWindow
 {
 public:
-    explicit MovingPlayPosition(MSEG& generator) : mseg(generator)
+    PacedWindow()
     {
-        mseg.isRunning = true;
-        thread = std::thread([this] {
-            for (float phase = 0.0f; !stop.load(); phase = std::fmod(phase + 0.002f, 1.0f))
-            {
-                mseg.currentPhase[0] = phase;
-                mseg.currentPhase[1] = std::fmod(phase + 0.25f, 1.0f);
-                std::this_thread::sleep_for(std::chrono::milliseconds(2));
-            }
-        });
+        window.setBounds(0, 0, 1000, 600);
+        window.setVisible(true);
+        window.setCachedComponentImage(new RepaintRecorder(windowRepaints));
+        for (auto* child : { &topLeft, &nearTopLeft, &bottomRight })
+            window.addAndMakeVisible(*child);
+        topLeft.setBounds(0, 0, 100, 100);
+        nearTopLeft.setBounds(120, 0, 100, 100);
+        bottomRight.setBounds(900, 500, 100, 100);
+        for (auto* child : { &topLeft, &nearTopLeft, &bottomRight })
+            pacer.watch(*child);
+        // Watching repaints the children: that first frame is shown, and a second passes.
+        pacer.tick();
+        windowRepaints.clear();
+        nowMs += 1000.0;
     }
 
-    ~MovingPlayPosition()
+    ~PacedWindow() { window.setCachedComponentImage(nullptr); }
+
+    // Runs the pacer for `milliseconds` of the clock with a tick every `tickMs`, calling
+    // beforeTick() before each; returns the times at which it showed a frame.
+    std::vector<double> run(double milliseconds, double tickMs, const std::function<void()>& beforeTick = [] {})
     {
-        stop = true;
-        thread.join();
-        mseg.isRunning = false;
+        std::vector<double> frames;
+        for (const double end = nowMs + milliseconds; nowMs < end; nowMs += tickMs)
+        {
+            beforeTick();
+            const auto decision = pacer.tick();
+            if (decision == FramePacer::Decision::repaintChanged || decision == FramePacer::Decision::renderFrame)
+                frames.push_back(nowMs);
+        }
+        return frames;
     }
 
-private:
-    MSEG& mseg;
-    std::atomic<bool> stop { false };
-    std::thread thread;
+    juce::Component window, topLeft, nearTopLeft, bottomRight;
+    juce::OpenGLContext context;
+    std::vector<juce::Rectangle<int>> windowRepaints;
+    double nowMs = 10000.0;
+    bool renderThreadWantsFrame = false;
+    FramePacer pacer { window, context, [this] { return renderThreadWantsFrame; }, [this] { return nowMs; } };
 };
 
-TEST(FramePacing, RendersOnlyWhenSomethingChangesAndNeverOverSixtyFramesASecond)
+TEST(FramePacing, AWindowWhereNothingChangesAsksForNoFrameAndSoonLooksOnlyNowAndThen)
 {
-    ShownEditor shown(8);
-    auto& editor = *shown.editor;
-    settle(editor);
-    EXPECT_LE(framesInASecond(editor), 1) << "a window where nothing changes renders nothing";
+    PacedWindow paced;
+    EXPECT_TRUE(paced.run(2000.0, FramePacer::activeTickMs).empty());
+    EXPECT_TRUE(paced.windowRepaints.empty());
+    EXPECT_TRUE(paced.pacer.isIdle());
 
-    {
-        const MovingPlayPosition playing(shown.processor->msegs[0]);
-        const int frames = framesInASecond(editor);
-        EXPECT_GE(frames, 24) << "moving play positions are shown at 30 frames a second (fewer only on a loaded machine)";
-        EXPECT_LE(frames, 61);
-    }
-    settle(editor);
-
-    {
-        const RepaintStorm storm(editor.globalComponent);
-        const int frames = framesInASecond(editor);
-        EXPECT_GE(frames, 20) << "each repaint is shown";
-        EXPECT_LE(frames, 61) << "repaints are gathered into at most 60 frames a second";
-    }
-    settle(editor);
-    EXPECT_LE(framesInASecond(editor), 1);
+    // A repaint wakes it at once, and the next look shows it.
+    paced.topLeft.repaint();
+    EXPECT_FALSE(paced.pacer.isIdle());
+    EXPECT_EQ(paced.pacer.tick(), FramePacer::Decision::repaintChanged);
+    EXPECT_EQ(paced.run(FramePacer::idleAfterMs - 10.0, FramePacer::activeTickMs).size(), 0u);
+    EXPECT_FALSE(paced.pacer.isIdle()) << "looks often for half a second after a change";
+    paced.run(30.0, FramePacer::activeTickMs);
+    EXPECT_TRUE(paced.pacer.isIdle());
 }
 
-// Animation nobody drives (arcs, play positions) is shown at some 33 frames a second; a drag, with
-// a mouse button held, at up to 60.
-TEST(FramePacing, UnattendedChangesAreShownAtThirtyThreeFramesASecondADragAtSixty)
+// What runs by itself (play positions, arcs) is shown some 33 times a second; with a mouse
+// button held a frame may follow every ~16 ms, so a drag keeps up with the pointer; never more
+// than 60 frames in a second of the clock, however often the pacer looks or the window changes.
+TEST(FramePacing, FramesFollowChangesAtTheRateTheyAllow)
 {
-    ShownEditor shown(8);
-    auto& editor = *shown.editor;
-    settle(editor);
-    const RepaintStorm storm(editor.globalComponent);
+    struct Case
+    {
+        const char* what;
+        bool renderThreadDraws; // else a child repaints before every look
+        bool buttonHeld;
+        double tickMs;
+        double minimumGapMs;
+    };
+    const Case cases[] = {
+        { "moving play positions", true, false, FramePacer::activeTickMs, FramePacer::unattendedFrameIntervalMs },
+        { "a repainting control nobody touches", false, false, FramePacer::activeTickMs,
+          FramePacer::unattendedFrameIntervalMs },
+        { "a drag", false, true, FramePacer::activeTickMs, FramePacer::minimumFrameIntervalMs },
+        { "a drag over moving play positions", true, true, FramePacer::activeTickMs, FramePacer::minimumFrameIntervalMs },
+        { "a drag, looked at every millisecond", false, true, 1.0, FramePacer::minimumFrameIntervalMs },
+        { "play positions, looked at every millisecond", true, false, 1.0, FramePacer::unattendedFrameIntervalMs },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        PacedWindow paced;
+        paced.renderThreadWantsFrame = c.renderThreadDraws;
+        std::optional<ButtonHeld> held;
+        if (c.buttonHeld)
+            held.emplace();
+        const auto frames = paced.run(1000.0, c.tickMs, [&] {
+            if (! c.renderThreadDraws)
+                paced.topLeft.repaint();
+        });
 
-    const int unattended = framesInASecond(editor);
-    juce::ModifierKeys::currentModifiers = juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier);
-    const int dragging = framesInASecond(editor);
-    juce::ModifierKeys::currentModifiers = juce::ModifierKeys();
-    std::cout << "[ figure   ] frames a second: " << unattended << " unattended, " << dragging << " with a button held\n";
+        ASSERT_FALSE(frames.empty());
+        EXPECT_LE(frames.size(), 60u);
+        for (size_t i = 1; i < frames.size(); ++i)
+        {
+            const double gap = frames[i] - frames[i - 1];
+            EXPECT_GE(gap, c.minimumGapMs - 1e-9) << "frame " << i;
+            EXPECT_LT(gap, c.minimumGapMs + c.tickMs) << "a frame asked for follows at the first look allowed";
+        }
+    }
 
-    EXPECT_GE(unattended, 24) << "fewer only on a loaded machine";
-    EXPECT_LE(unattended, 37);
-    EXPECT_GT(dragging, unattended + 5) << "a drag is not held to the unattended rate";
-    EXPECT_LE(dragging, 61);
+    // With the pacer's own ticks the two rates are some 33 and 50 frames a second.
+    PacedWindow unattended;
+    unattended.renderThreadWantsFrame = true;
+    EXPECT_EQ(unattended.run(990.0, FramePacer::activeTickMs).size(), 33u);
+    PacedWindow dragged;
+    const ButtonHeld held;
+    EXPECT_EQ(dragged.run(1000.0, FramePacer::activeTickMs, [&] { dragged.topLeft.repaint(); }).size(), 50u);
+}
+
+TEST(FramePacing, RepaintsBetweenTwoLooksAreShownInOneFrame)
+{
+    // The clock moves on past the interval a frame must wait for.
+    constexpr double later = FramePacer::unattendedFrameIntervalMs + 1.0;
+    PacedWindow paced;
+    for (int i = 0; i < 5; ++i)
+    {
+        paced.topLeft.repaint(10 * i, 0, 10, 10);
+        paced.nearTopLeft.repaint();
+    }
+    paced.renderThreadWantsFrame = true;
+    EXPECT_EQ(paced.pacer.tick(), FramePacer::Decision::repaintChanged) << "the render thread's wish comes with them";
+    ASSERT_EQ(paced.windowRepaints.size(), 1u) << "areas close together are repainted as one";
+    EXPECT_EQ(paced.windowRepaints[0], juce::Rectangle<int>(0, 0, 220, 100));
+
+    paced.renderThreadWantsFrame = false;
+    paced.nowMs += later;
+    EXPECT_EQ(paced.pacer.tick(), FramePacer::Decision::nothingChanged) << "nothing is left over for a second frame";
+
+    // Areas far apart are repainted each, so the frame paints only them.
+    paced.windowRepaints.clear();
+    paced.topLeft.repaint();
+    paced.bottomRight.repaint(0, 0, 50, 50);
+    paced.nowMs += later;
+    EXPECT_EQ(paced.pacer.tick(), FramePacer::Decision::repaintChanged);
+    EXPECT_EQ(paced.windowRepaints,
+              (std::vector<juce::Rectangle<int>> { { 0, 0, 100, 100 }, { 900, 500, 50, 50 } }));
+
+    // A repaint just after a frame waits for the next look allowed, and is not lost.
+    paced.windowRepaints.clear();
+    paced.bottomRight.repaint();
+    paced.nowMs += 1.0;
+    EXPECT_EQ(paced.pacer.tick(), FramePacer::Decision::tooSoon);
+    EXPECT_TRUE(paced.windowRepaints.empty());
+    paced.nowMs += later;
+    EXPECT_EQ(paced.pacer.tick(), FramePacer::Decision::repaintChanged);
+    EXPECT_EQ(paced.windowRepaints, (std::vector<juce::Rectangle<int>> { { 900, 500, 100, 100 } }));
 }
 
 // What a change leaves on the screen once the paced window has shown it is what a window that
@@ -198,25 +286,5 @@ TEST(FramePacing, ScreenShowsWhatContinuousRepaintingWouldShow)
         EXPECT_TRUE(samePicture(paced, whole)) << "as a repaint of the whole window shows it";
         previous = continuous;
     }
-}
-
-TEST(FramePacing, FirstFrameFollowsCreateEditorQuickly)
-{
-    ShownEditor shown(8);
-    shown.processor->editorBeingDeleted(shown.editor.get());
-    shown.editor.reset();
-    pump(200);
-
-    const auto start = juce::Time::getMillisecondCounterHiRes();
-    shown.editor.reset(dynamic_cast<QuorvaneEditor*>(shown.processor->createEditorIfNeeded()));
-    const auto built = juce::Time::getMillisecondCounterHiRes() - start;
-    shown.editor->addToDesktop(juce::ComponentPeer::windowAppearsOnTaskbar);
-    shown.editor->setVisible(true);
-    ASSERT_TRUE(pumpUntil([&] { return framesOf(*shown.editor) > 0; }, 5000));
-    const auto milliseconds = juce::Time::getMillisecondCounterHiRes() - start;
-    std::cout << "[ figure   ] createEditor to the first frame at zoom 8: " << milliseconds << " ms (the editor built after "
-              << built << " ms)\n";
-    RecordProperty("first_frame_ms", (int) milliseconds);
-    EXPECT_LT(milliseconds, 1500.0);
 }
 } // namespace

@@ -88,11 +88,14 @@ TEST(ModulationSectionThreaded, StatesFromAHostThreadReachEveryPanelWhileAudioRu
         pump(20);
     }
     const auto switchingMs = juce::Time::getMillisecondCounterHiRes() - started;
-    EXPECT_GT(blocks.load(), 10);
-    int frames = 0;
-    for (auto& panel : section.curvePanels)
-        frames += panel.surface.framesRendered.load();
-    EXPECT_GT(frames, framesBefore);
+    // The audio thread and the surfaces had their turns, however the machine shares its cores out
+    // (the wait only guards a hang).
+    EXPECT_TRUE(pumpUntil([&] {
+        int frames = 0;
+        for (auto& panel : section.curvePanels)
+            frames += panel.surface.framesRendered.load();
+        return blocks.load() > 10 && frames > framesBefore;
+    }, 60000));
     std::cout << "[ figures  ] 12 host loads with refresh, switches and zooms in " << switchingMs << " ms\n";
 
     // Closing while the host goes on loading: its loads never reach the gone window.
