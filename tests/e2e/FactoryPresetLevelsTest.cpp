@@ -1,6 +1,7 @@
 // Every factory preset, auditioned as a musician would on program material at about -18 dBFS
-// RMS, rendered through the built bundle by the offline host: its loudness stays within 4 dB of
-// the material's and its peaks stay below full scale. Each clip is as long as the slowest curve of
+// RMS and on a kick-heavy drum loop whose peaks reach -5 dBFS, rendered through the built bundle
+// by the offline host: its peaks stay below full scale on all of them, and its loudness within
+// 4 dB of the program material's. Each clip is as long as the slowest curve of
 // any preset, so that the loudness takes in every part of every preset's movement once.
 
 #include "OfflineHostRunner.h"
@@ -194,6 +195,32 @@ juce::AudioBuffer<float> drums()
     return audio;
 }
 
+// An unmastered loop of a 60 Hz kick on every beat and hats on the eighths, its RMS at -19.5 dBFS
+// and its peaks near -5 dBFS: the make-up gain a preset sets for a broad signal lifts these bass peaks
+// and the kick's attack. Each kick starts at full swing, as a sample cut at its transient does, so
+// its attack is a click that an open filter passes whole.
+juce::AudioBuffer<float> kickHeavyDrums()
+{
+    juce::AudioBuffer<float> audio(2, (int) (seconds * sampleRate));
+    audio.clear();
+    juce::Random random(23);
+    const double beat = 60.0 / bpm;
+    for (int eighth = 0; eighth * beat / 2.0 < seconds; ++eighth)
+    {
+        const int start = (int) std::lround(eighth * beat / 2.0 * sampleRate);
+        for (int i = 0; start + i < audio.getNumSamples() && i < (int) (beat * sampleRate); ++i)
+        {
+            const double t = i / sampleRate;
+            double value = 0.14 * std::exp(-t / 0.01) * (random.nextFloat() * 2.0 - 1.0);
+            if (eighth % 2 == 0)
+                value += std::exp(-t / 0.08) * std::cos(juce::MathConstants<double>::twoPi * 60.0 * t);
+            for (int channel = 0; channel < 2; ++channel)
+                audio.addSample(channel, start + i, (float) value);
+        }
+    }
+    return audio;
+}
+
 // Drums, a bass line, a sustained chord spread across the stereo field and a little air.
 juce::AudioBuffer<float> fullMix()
 {
@@ -277,13 +304,18 @@ struct Material
 {
     const char* name;
     juce::AudioBuffer<float> (*make)();
+    double rmsDb;
+    // The kick loop is mostly one 60 Hz tone, which high-pass and comb designs are meant to thin
+    // out: it is there for its peaks, and its loudness is only reported.
+    bool keepsLoudness;
 };
 
 const Material materials[] = {
-    { "drums", drums },
-    { "full mix", fullMix },
-    { "pink noise", pinkNoise },
-    { "sine sweep", sineSweep },
+    { "drums", drums, materialRmsDb, true },
+    { "full mix", fullMix, materialRmsDb, true },
+    { "pink noise", pinkNoise, materialRmsDb, true },
+    { "sine sweep", sineSweep, materialRmsDb, true },
+    { "kick-heavy drums", kickHeavyDrums, -19.5, false },
 };
 
 struct Level
@@ -303,7 +335,7 @@ protected:
         for (const auto& material : materials)
         {
             auto audio = material.make();
-            scaleToRms(audio, materialRmsDb);
+            scaleToRms(audio, material.rmsDb);
             writeWav(folder->file(std::string(material.name) + ".wav"), audio);
             inputLoudness[material.name] = Loudness::integrated(audio);
             std::cout << material.name << ": " << juce::String(inputLoudness[material.name], 1) << " LUFS, peak "
@@ -362,7 +394,7 @@ TEST(FactoryPresetLevelClips, TakeInAWholeCycleOfEveryCurve)
     }
 }
 
-TEST_F(FactoryPresetLevels, KeepTheLoudnessOfTheMaterialAndStayBelowFullScale)
+TEST_F(FactoryPresetLevels, KeepTheLoudnessOfTheMaterialAndStayBelowFullScaleAlsoOnKickHeavyDrums)
 {
     ASSERT_EQ(levels.size(), FactoryPresetData::embedded().entries.size());
     for (const auto& [preset, byMaterial] : levels)
@@ -382,7 +414,8 @@ TEST_F(FactoryPresetLevels, KeepTheLoudnessOfTheMaterialAndStayBelowFullScale)
             const auto& level = byMaterial.at(material.name);
             SCOPED_TRACE(preset + " on " + material.name);
             ASSERT_TRUE(level.rendered);
-            EXPECT_LE(std::abs(level.loudnessChangeDb), loudnessToleranceDb);
+            if (material.keepsLoudness)
+                EXPECT_LE(std::abs(level.loudnessChangeDb), loudnessToleranceDb);
             EXPECT_LT(level.peakDb, 0.0);
         }
 }
