@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iostream>
+#include <limits>
 #include <map>
 #include <set>
 #include <vector>
@@ -308,14 +309,18 @@ struct Material
     // The kick loop is mostly one 60 Hz tone, which high-pass and comb designs are meant to thin
     // out: it is there for its peaks, and its loudness is only reported.
     bool keepsLoudness;
+    // Renders with the material laid that many sixteenths later each on the tempo grid (the
+    // transport starting that much into the bar): a kick lands wherever a preset's curves open
+    // its filter or raise its volume. The peak is the highest of them, the loudness the first's.
+    int placements;
 };
 
 const Material materials[] = {
-    { "drums", drums, materialRmsDb, true },
-    { "full mix", fullMix, materialRmsDb, true },
-    { "pink noise", pinkNoise, materialRmsDb, true },
-    { "sine sweep", sineSweep, materialRmsDb, true },
-    { "kick-heavy drums", kickHeavyDrums, -19.5, false },
+    { "drums", drums, materialRmsDb, true, 1 },
+    { "full mix", fullMix, materialRmsDb, true, 1 },
+    { "pink noise", pinkNoise, materialRmsDb, true, 1 },
+    { "sine sweep", sineSweep, materialRmsDb, true, 1 },
+    { "kick-heavy drums", kickHeavyDrums, -19.5, false, 4 },
 };
 
 struct Level
@@ -355,16 +360,25 @@ protected:
             for (const auto& material : materials)
             {
                 const auto input = folder->file(std::string(material.name) + ".wav");
-                const auto run = runOfflineHost({ "render", bundlePath(), "--in", input, "--bpm", "120", "--playing", "1",
-                                                  "--bits", "32", "--load-state", folder->file("preset.state"), "--out",
-                                                  folder->file("out.wav") });
-                if (run.exitCode != 0)
-                    continue;
-                const auto output = decodeWav(folder->read("out.wav"));
                 auto& level = byMaterial[material.name];
-                level.rendered = output.audio.getNumSamples() == (int) (seconds * sampleRate);
-                level.loudnessChangeDb = Loudness::integrated(output.audio) - inputLoudness[material.name];
-                level.peakDb = peakDb(output.audio);
+                level.rendered = true;
+                level.peakDb = -std::numeric_limits<double>::infinity();
+                for (int placement = 0; placement < material.placements; ++placement)
+                {
+                    const auto run = runOfflineHost({ "render", bundlePath(), "--in", input, "--bpm", "120", "--playing",
+                                                      "1", "--start-beats", std::to_string(0.25 * placement), "--bits", "32",
+                                                      "--load-state", folder->file("preset.state"), "--out",
+                                                      folder->file("out.wav") });
+                    const auto output = decodeWav(run.exitCode == 0 ? folder->read("out.wav") : std::string());
+                    if (output.audio.getNumSamples() != (int) (seconds * sampleRate))
+                    {
+                        level.rendered = false;
+                        continue;
+                    }
+                    if (placement == 0)
+                        level.loudnessChangeDb = Loudness::integrated(output.audio) - inputLoudness[material.name];
+                    level.peakDb = std::max(level.peakDb, peakDb(output.audio));
+                }
             }
         }
     }

@@ -14,8 +14,9 @@ constexpr const char* house = "Sollumbra";
 //
 // Levels are set on program material at -18 dBFS RMS (drums, a full mix, pink noise, a sine sweep):
 // each preset stays within about 3 LU of the material's loudness and peaks below -1 dBFS, also when
-// the transport starts mid-bar. On an unmastered kick-heavy loop (peaks at -5 dBFS, RMS at -19 dBFS)
-// each preset still peaks below -1 dBFS. What that asks of a design:
+// the transport starts mid-bar. On an unmastered kick-heavy loop (peaks near -5 dBFS, RMS near
+// -19 dBFS), laid on the beats or up to three sixteenths late, each preset still peaks below about
+// -1 dBFS. What that asks of a design:
 // - A preset that uses one slot switches the other off. The open high-pass of a fresh slot is
 //   inaudible, but its phase shift in the bass undoes a mastered track's rounded-off peaks (+3.6 dB
 //   on a full mix).
@@ -23,8 +24,9 @@ constexpr const char* house = "Sollumbra";
 //   their resonance moderate and lower their own gain, and formant presets keep part of the dry signal.
 // - Panning folds one channel into the other and so raises that side's peaks: pan depths stay small.
 // - A volume that a preset raises to make up for what its filter takes from a broad signal passes a
-//   kick whole whenever the filter stands open or a volume curve is up: such presets keep their
-//   make-up gain, their volume swells and their pan depths within what a -5 dBFS kick can take.
+//   kick whole whenever the filter stands open or a volume curve is up, wherever in the bar the kick
+//   falls: such presets keep their make-up gain, their volume swells and their pan depths within
+//   what a -5 dBFS kick can take, and a filter that opens on a curve's peak opens without a swell.
 // - High-pass and band-pass designs keep the kick's body (cutoffs near 100..250 Hz), or a drum loop
 //   loses half its level while noise gets louder.
 const std::vector<PresetRow>& factoryPresetTable()
@@ -53,7 +55,7 @@ const std::vector<PresetRow>& factoryPresetTable()
         { "Noisy Intentions", lina, "2022-08-25 15:45", "",
           "s1=hp12,80,r.4,d.2,v.25 s2=lp12,6000 c1=pulse:.4@1/8T,sm1 c2=rand16#5@4/4 c1>f1drive=.3 c1>f1res=.15 c2>f1freq=.15" },
         { "Offbeat Spike", jonas, "2022-08-25 15:47", "",
-          "s1=lp24,350,r.55,v10 s2=hp24,20,off c1=spike:.5/.3@1/4 c1>f1freq=.35 c1>f1vol=.05" },
+          "s1=lp24,350,r.55,v10 s2=hp24,20,off c1=spike:.5/.3@1/4 c1>f1freq=.35" },
         { "Open The Gates", jonas, "2022-08-25 15:48", "",
           "s1=lp24,700,r.3,v9.25 s2=hp24,20,off c1=gate:.x@1/16,sm2 c2=up@16/4,sm10 c1>f1vol=-.3 c2>m1scale=-.5 c2>f1freq=.35" },
         { "Particulants", maren, "2022-08-25 15:52", "",
@@ -65,11 +67,11 @@ const std::vector<PresetRow>& factoryPresetTable()
         { "Plucky Movement", teodor, "2022-08-25 15:55", "",
           "s1=lp24,300,r.5,v10.5 s2=hp24,20,off c1=down~-.6@1/8,sm1,sc.6 c2=tri@8/4 c1>f1freq=.35 c2>m1scale=.4" },
         { "Riser Bandpass", house, "2022-09-06 22:20", "Use with noisy input!",
-          "s1=hp6,100,v3.5 s2=lp6,1000 c1=up~.35@16/4,sm10 c1>f1freq=.4 c1>f2freq=.4 c1>f1vol=.03" },
+          "s1=hp6,100,v3 s2=lp6,1000 c1=up~.35@16/4,sm10 c1>f1freq=.4 c1>f2freq=.4 c1>f1vol=.03" },
         { "Riser Comb", house, "2022-09-04 16:20", "Use with noisy input!",
-          "s1=comb+,90,r.4,v.8 c1=up~.3@16/4,sm10 c1>f1freq=.42 c1>f1res=.2" },
+          "s1=comb+,90,r.4,v.3 c1=up~.3@16/4,sm10 c1>f1freq=.42 c1>f1res=.2" },
         { "Rising Groove", teodor, "2022-09-06 23:03", "",
-          "s1=lp24,400,r.35,v9.25 s2=hp24,20,off c1=up@8/4,sm10 c2=down~-.4@1/8,sm2 c3=tri@2/4,bi,pl.25,ph.25 c1>f1freq=.3 c2>f1freq=.12 c3>f1pan=.2" },
+          "s1=lp24,400,r.35,v8.25 s2=hp24,20,off c1=up@8/4,sm10 c2=down~-.4@1/8,sm2 c3=tri@2/4,bi,pl.25,ph.25 c1>f1freq=.3 c2>f1freq=.12 c3>f1pan=.07" },
         { "Robotocize", maren, "2022-08-08 18:14", "",
           "s1=formant,v3 s2=comb+,150,r.35 mix=.35 c1=steps:0|.5|.25|.75|1|.25|.5|0|.75|.5|1|.25|0|.75|.5|.25@4/4 c2=gate:x.x.x.x.xx.x.x.x@4/4,sm2 c1>f1form=.7 c2>f2vol=.12" },
         { "SequenceInterruptor", jonas, "2022-08-25 16:06", "",
