@@ -13,7 +13,7 @@ constexpr const char* house = "Sollumbra";
 // The grammar of the design column is described in PresetDesign.h.
 //
 // Levels are set on program material at -18 dBFS RMS (drums, a full mix, pink noise, a sine sweep):
-// each preset stays within about 3 LU of the material's loudness and peaks below -1 dBFS, also when
+// each preset stays within 3.5 LU of the material's loudness and peaks below -1 dBFS, also when
 // the transport starts mid-bar. On an unmastered kick-heavy loop (peaks near -5 dBFS, RMS near
 // -19 dBFS), laid on the beats or up to three sixteenths late, each preset still peaks below about
 // -1 dBFS. What that asks of a design:
