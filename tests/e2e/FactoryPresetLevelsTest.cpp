@@ -1,8 +1,8 @@
 // Every factory preset, auditioned as a musician would on program material at about -18 dBFS
-// RMS and on a kick-heavy drum loop whose peaks reach -5 dBFS, rendered through the built bundle
-// by the offline host: its peaks stay below full scale on all of them, and its loudness within
-// 4 dB of the program material's. Each clip is as long as the slowest curve of
-// any preset, so that the loudness takes in every part of every preset's movement once.
+// RMS and on a kick-heavy drum loop whose peaks reach about -5 dBFS, rendered through the built
+// bundle by the offline host: its peaks stay below full scale on all of them, and its loudness
+// within 4 dB of the program material's. Each clip is as long as the slowest curve of any preset,
+// so that the loudness takes in every part of every preset's movement once.
 
 #include "OfflineHostRunner.h"
 #include "WavBytes.h"
@@ -197,9 +197,9 @@ juce::AudioBuffer<float> drums()
 }
 
 // An unmastered loop of a 60 Hz kick on every beat and hats on the eighths, its RMS at -19.5 dBFS
-// and its peaks near -5 dBFS: the make-up gain a preset sets for a broad signal lifts these bass peaks
-// and the kick's attack. Each kick starts at full swing, as a sample cut at its transient does, so
-// its attack is a click that an open filter passes whole.
+// and its peaks near -5 dBFS: the make-up gain a preset sets for a broad signal lifts these bass
+// peaks and the kick's attack. Each kick starts at full swing, as a sample cut at its transient
+// does, so its attack is a click that an open filter passes whole.
 juce::AudioBuffer<float> kickHeavyDrums()
 {
     juce::AudioBuffer<float> audio(2, (int) (seconds * sampleRate));
@@ -365,10 +365,10 @@ protected:
                 level.peakDb = -std::numeric_limits<double>::infinity();
                 for (int placement = 0; placement < material.placements; ++placement)
                 {
-                    const auto run = runOfflineHost({ "render", bundlePath(), "--in", input, "--bpm", "120", "--playing",
-                                                      "1", "--start-beats", std::to_string(0.25 * placement), "--bits", "32",
-                                                      "--load-state", folder->file("preset.state"), "--out",
-                                                      folder->file("out.wav") });
+                    const auto run = runOfflineHost({ "render", bundlePath(), "--in", input, "--bpm", "120",
+                                                      "--playing", "1", "--start-beats",
+                                                      std::to_string(0.25 * placement), "--bits", "32", "--load-state",
+                                                      folder->file("preset.state"), "--out", folder->file("out.wav") });
                     const auto output = decodeWav(run.exitCode == 0 ? folder->read("out.wav") : std::string());
                     if (output.audio.getNumSamples() != (int) (seconds * sampleRate))
                     {
