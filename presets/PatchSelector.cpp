@@ -35,14 +35,13 @@ void PatchSelector::mouseExit(const juce::MouseEvent&)
 
 void PatchSelector::mouseDown(const juce::MouseEvent& e)
 {
-    // The arrows step without opening the browser, so presets can be auditioned one after
-    // another from the top bar.
+    // The arrows load the previous or next row as well; the browser opens on the row they
+    // selected, so the user sees where in the list the step went.
     if (e.x < getHeight())
         editor.presetSection.stepThroughPresets(-1);
     else if (e.x > getWidth() - getHeight())
         editor.presetSection.stepThroughPresets(1);
-    else
-        editor.presetSection.setVisible(true);
+    editor.presetSection.setVisible(true);
 }
 
 void PatchSelector::paint(juce::Graphics& g)

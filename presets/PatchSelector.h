@@ -9,9 +9,9 @@ namespace kvn
 {
 class QuorvaneEditor;
 
-// The current preset's name in the top bar, between two arrows. A press on the name opens the
+// The current preset's name in the top bar, between two arrows. A press anywhere on it opens the
 // preset browser; a press on an arrow zone (a square of the display's height at either end)
-// loads the previous or next preset of the browser's list, wrapping at its ends.
+// first loads the previous or next preset of the browser's list, wrapping at its ends.
 class PatchSelector : public juce::Component, public ColorThemeComponent
 {
 public:

@@ -113,8 +113,9 @@ void SavePresetComponent::showMessage(const juce::String& message)
 
 std::optional<juce::String> SavePresetComponent::refusalFor(const juce::String& name) const
 {
-    if (name.trim().isEmpty())
-        return juce::String("Please give the preset a name, not only blanks.");
+    // A name of blanks is a name like any other: it makes a file of its own.
+    if (name.isEmpty())
+        return juce::String("Please give the preset a name.");
     for (auto p = name.getCharPointer(); ! p.isEmpty(); ++p)
         if (isControlCharacter(*p))
             return juce::String("A preset name cannot hold control characters.");

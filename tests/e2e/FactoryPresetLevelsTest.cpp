@@ -1,7 +1,8 @@
 // Every factory preset, auditioned as a musician would on program material at about -18 dBFS
-// RMS, rendered through the built bundle by the offline host: its loudness stays within 4 dB of
-// the material's and its peaks stay below full scale. Each clip is as long as the slowest curve of
-// any preset, so that the loudness takes in every part of every preset's movement once.
+// RMS and on a kick-heavy drum loop whose peaks reach about -5 dBFS, rendered through the built
+// bundle by the offline host: its peaks stay below full scale on all of them, and its loudness
+// within 4 dB of the program material's. Each clip is as long as the slowest curve of any preset,
+// so that the loudness takes in every part of every preset's movement once.
 
 #include "OfflineHostRunner.h"
 #include "WavBytes.h"
@@ -13,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iostream>
+#include <limits>
 #include <map>
 #include <set>
 #include <vector>
@@ -194,6 +196,32 @@ juce::AudioBuffer<float> drums()
     return audio;
 }
 
+// An unmastered loop of a 60 Hz kick on every beat and hats on the eighths, its RMS at -19.5 dBFS
+// and its peaks near -5 dBFS: the make-up gain a preset sets for a broad signal lifts these bass
+// peaks and the kick's attack. Each kick starts at full swing, as a sample cut at its transient
+// does, so its attack is a click that an open filter passes whole.
+juce::AudioBuffer<float> kickHeavyDrums()
+{
+    juce::AudioBuffer<float> audio(2, (int) (seconds * sampleRate));
+    audio.clear();
+    juce::Random random(23);
+    const double beat = 60.0 / bpm;
+    for (int eighth = 0; eighth * beat / 2.0 < seconds; ++eighth)
+    {
+        const int start = (int) std::lround(eighth * beat / 2.0 * sampleRate);
+        for (int i = 0; start + i < audio.getNumSamples() && i < (int) (beat * sampleRate); ++i)
+        {
+            const double t = i / sampleRate;
+            double value = 0.14 * std::exp(-t / 0.01) * (random.nextFloat() * 2.0 - 1.0);
+            if (eighth % 2 == 0)
+                value += std::exp(-t / 0.08) * std::cos(juce::MathConstants<double>::twoPi * 60.0 * t);
+            for (int channel = 0; channel < 2; ++channel)
+                audio.addSample(channel, start + i, (float) value);
+        }
+    }
+    return audio;
+}
+
 // Drums, a bass line, a sustained chord spread across the stereo field and a little air.
 juce::AudioBuffer<float> fullMix()
 {
@@ -277,13 +305,22 @@ struct Material
 {
     const char* name;
     juce::AudioBuffer<float> (*make)();
+    double rmsDb;
+    // The kick loop is mostly one 60 Hz tone, which high-pass and comb designs are meant to thin
+    // out: it is there for its peaks, and its loudness is only reported.
+    bool keepsLoudness;
+    // Renders with the material laid that many sixteenths later each on the tempo grid (the
+    // transport starting that much into the bar): a kick lands wherever a preset's curves open
+    // its filter or raise its volume. The peak is the highest of them, the loudness the first's.
+    int placements;
 };
 
 const Material materials[] = {
-    { "drums", drums },
-    { "full mix", fullMix },
-    { "pink noise", pinkNoise },
-    { "sine sweep", sineSweep },
+    { "drums", drums, materialRmsDb, true, 1 },
+    { "full mix", fullMix, materialRmsDb, true, 1 },
+    { "pink noise", pinkNoise, materialRmsDb, true, 1 },
+    { "sine sweep", sineSweep, materialRmsDb, true, 1 },
+    { "kick-heavy drums", kickHeavyDrums, -19.5, false, 4 },
 };
 
 struct Level
@@ -303,7 +340,7 @@ protected:
         for (const auto& material : materials)
         {
             auto audio = material.make();
-            scaleToRms(audio, materialRmsDb);
+            scaleToRms(audio, material.rmsDb);
             writeWav(folder->file(std::string(material.name) + ".wav"), audio);
             inputLoudness[material.name] = Loudness::integrated(audio);
             std::cout << material.name << ": " << juce::String(inputLoudness[material.name], 1) << " LUFS, peak "
@@ -323,16 +360,25 @@ protected:
             for (const auto& material : materials)
             {
                 const auto input = folder->file(std::string(material.name) + ".wav");
-                const auto run = runOfflineHost({ "render", bundlePath(), "--in", input, "--bpm", "120", "--playing", "1",
-                                                  "--bits", "32", "--load-state", folder->file("preset.state"), "--out",
-                                                  folder->file("out.wav") });
-                if (run.exitCode != 0)
-                    continue;
-                const auto output = decodeWav(folder->read("out.wav"));
                 auto& level = byMaterial[material.name];
-                level.rendered = output.audio.getNumSamples() == (int) (seconds * sampleRate);
-                level.loudnessChangeDb = Loudness::integrated(output.audio) - inputLoudness[material.name];
-                level.peakDb = peakDb(output.audio);
+                level.rendered = true;
+                level.peakDb = -std::numeric_limits<double>::infinity();
+                for (int placement = 0; placement < material.placements; ++placement)
+                {
+                    const auto run = runOfflineHost({ "render", bundlePath(), "--in", input, "--bpm", "120",
+                                                      "--playing", "1", "--start-beats",
+                                                      std::to_string(0.25 * placement), "--bits", "32", "--load-state",
+                                                      folder->file("preset.state"), "--out", folder->file("out.wav") });
+                    const auto output = decodeWav(run.exitCode == 0 ? folder->read("out.wav") : std::string());
+                    if (output.audio.getNumSamples() != (int) (seconds * sampleRate))
+                    {
+                        level.rendered = false;
+                        continue;
+                    }
+                    if (placement == 0)
+                        level.loudnessChangeDb = Loudness::integrated(output.audio) - inputLoudness[material.name];
+                    level.peakDb = std::max(level.peakDb, peakDb(output.audio));
+                }
             }
         }
     }
@@ -362,7 +408,7 @@ TEST(FactoryPresetLevelClips, TakeInAWholeCycleOfEveryCurve)
     }
 }
 
-TEST_F(FactoryPresetLevels, KeepTheLoudnessOfTheMaterialAndStayBelowFullScale)
+TEST_F(FactoryPresetLevels, KeepTheLoudnessOfTheMaterialAndStayBelowFullScaleAlsoOnKickHeavyDrums)
 {
     ASSERT_EQ(levels.size(), FactoryPresetData::embedded().entries.size());
     for (const auto& [preset, byMaterial] : levels)
@@ -382,7 +428,8 @@ TEST_F(FactoryPresetLevels, KeepTheLoudnessOfTheMaterialAndStayBelowFullScale)
             const auto& level = byMaterial.at(material.name);
             SCOPED_TRACE(preset + " on " + material.name);
             ASSERT_TRUE(level.rendered);
-            EXPECT_LE(std::abs(level.loudnessChangeDb), loudnessToleranceDb);
+            if (material.keepsLoudness)
+                EXPECT_LE(std::abs(level.loudnessChangeDb), loudnessToleranceDb);
             EXPECT_LT(level.peakDb, 0.0);
         }
 }

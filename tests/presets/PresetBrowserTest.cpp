@@ -268,7 +268,7 @@ TEST_F(PresetBrowserTest, ClosingTheWindowTakesAnOpenDeleteQuestionDownAndDelete
     EXPECT_EQ(storedRows("Alpha").size(), 1u);
 }
 
-TEST_F(PresetBrowserTest, ArrowsBesideTheNameStepThroughTheListInItsOrderAndWrap)
+TEST_F(PresetBrowserTest, ArrowsBesideTheNameStepThroughTheListInItsOrderWrapAndOpenTheBrowserOnTheRow)
 {
     window.openBrowser();
     ASSERT_TRUE(window.clickIntoField(browser().searchEditor));
@@ -285,7 +285,8 @@ TEST_F(PresetBrowserTest, ArrowsBesideTheNameStepThroughTheListInItsOrderAndWrap
         juce::Point<int> press;
         const char* shows;
     };
-    // From a preset that is not listed, the right arrow starts at the first row.
+    // From a preset that is not listed, the right arrow starts at the first row. Each press
+    // opens the browser like a press on the name, whether it was open or not.
     for (const auto& step : { Step { right, "Riser Bandpass" }, Step { right, "Riser Comb" },
                               Step { right, "Riser Bandpass" }, Step { left, "Riser Comb" },
                               Step { left, "Riser Bandpass" } })
@@ -293,7 +294,10 @@ TEST_F(PresetBrowserTest, ArrowsBesideTheNameStepThroughTheListInItsOrderAndWrap
         window.clickAt(name, step.press);
         EXPECT_EQ(stringSetting(window.processor(), "preset_name"), step.shows);
         EXPECT_EQ(name.text, step.shows);
-        EXPECT_FALSE(browser().isVisible());
+        EXPECT_TRUE(browser().isVisible());
+        EXPECT_EQ(browser().table.getSelectedRow(), window.rowOf(step.shows));
+        if (step.press == left)
+            window.clickCentre(browser().closeButton);
     }
 }
 

@@ -249,8 +249,10 @@ TEST_F(SavePresetTest, NamesAreRefusedWithAMessageOrSavedInsideThePresetsFolder)
         std::string name;
         bool saved;
     };
+    // Blanks make a name like any other; what cannot be a file name is refused.
     const Case cases[] = {
-        { "   ", false },
+        { "   ", true },
+        { " leading and trailing ", true },
         { std::string(241, 'a'), false },
         { "a\tb", false },
         { "line\nbreak", false },
@@ -295,6 +297,7 @@ TEST_F(SavePresetTest, NamesAreRefusedWithAMessageOrSavedInsideThePresetsFolder)
         }
     }
 
+    EXPECT_TRUE(dialog().refusalFor({}).has_value());
     EXPECT_EQ(outside.exists(), outsideExisted);
     for (const auto& json : window.shown.home.folder.findChildFiles(juce::File::findFilesAndDirectories, true, "*.json"))
         EXPECT_EQ(json.getParentDirectory(), PresetManager::getPresetFolder()) << json.getFullPathName();
@@ -325,11 +328,16 @@ TEST_F(SavePresetTest, EmptyFieldsDimSaveEscapeCancelsCategoryArrowsWrapAndRetur
     window.clickAt(category, { category.getWidth() - h / 2, h / 2 });
     EXPECT_EQ(category.getText(), "None");
 
-    fillNameAndAuthor("Returned");
+    // An author of blanks is an author: it enables Save as any other text does.
+    dialog().nameEditor.setText("Returned", true);
+    dialog().authorEditor.setText("  ", true);
+    pump(50);
+    EXPECT_FALSE(dialog().saveButton.inactive);
     fill(dialog().commentEditor, "x");
     window.pressKey(juce::KeyPress::returnKey);
     EXPECT_FALSE(dialogShows());
     EXPECT_EQ(storedRows("Returned"), std::vector<std::string> { "0|0|None" });
+    EXPECT_EQ(stringSetting(window.processor(), "preset_author"), "  ");
     EXPECT_EQ(stringSetting(window.processor(), "preset_comment"), "x");
 }
 } // namespace
