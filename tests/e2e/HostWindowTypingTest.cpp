@@ -73,6 +73,8 @@ struct TypingCase
     std::vector<std::string> notSaved; // names typed on the way that must not be saved
 };
 
+void PrintTo (const TypingCase& typing, std::ostream* out) { *out << typing.name; }
+
 class HostWindowTyping : public testing::TestWithParam<TypingCase>
 {
 };

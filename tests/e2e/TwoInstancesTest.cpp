@@ -31,6 +31,8 @@ struct RemovalCase
     std::string removal; // what happens to the first instance
 };
 
+void PrintTo (const RemovalCase& removal, std::ostream* out) { *out << removal.removal; }
+
 class TwoInstances : public testing::TestWithParam<RemovalCase>
 {
 };
