@@ -378,10 +378,9 @@ from its settings file under $HOME, as it does in a DAW. Options (and --load-sta
   --bpm B, --rate HZ, --block N   as for render
   --hold S              keep the window open S seconds after the picture and print the host's CPU use
                         over that time (cpu_percent: 100 is one core busy)
-  The picture is taken once the window's content stands still (two captures 150 ms apart agree, at
-  most 5 s after the actions). The display lock quorvane_display_$DISPLAY is held while the window
-  shows, so test programs on the same display take turns with it.
-  The picture is of the current window.
+  The picture, of the current window, is taken once its content stands still (two captures 150 ms
+  apart agree, at most 5 s after the actions). The display lock quorvane_display_$DISPLAY is held
+  while the windows show, so test programs on the same display take turns with it.
   Prints: screenshot FILE, width, height, editor_open_ms, a shot line per shot, with --hold
   cpu_percent, and a changed line (instance, parameter id, name, value before and after the actions,
   text after) for each parameter of a remaining instance that the actions changed.
