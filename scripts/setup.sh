@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-    build-essential cmake ninja-build pkg-config ccache
+    build-essential cmake ninja-build pkg-config ccache patch
     juce-modules-source juce-tools
     nlohmann-json3-dev libsqlite3-dev sqlite3
     libgtest-dev googletest libbenchmark-dev

@@ -1,4 +1,4 @@
-#include "OfflineHostRunner.h"
+#include "EditorWindowShot.h"
 #include "toolkit/TemporaryHome.h"
 
 #include <gtest/gtest.h>
@@ -11,73 +11,11 @@ namespace kvn::e2e
 {
 namespace
 {
-// The settings a user's data folder holds: a zoom, the tour already taken.
-void writeSettings (const juce::File& home, int zoom, bool warnOpenGL = true)
-{
-    const auto folder = home.getChildFile (".local/share/quorvane");
-    folder.createDirectory();
-    folder.getChildFile ("configuration.conf")
-        .replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<main_config>\n"
-                          "  <gui_size data=\"" + juce::String (zoom) + "\"/>\n  <was_modulated data=\"0\"/>\n"
-                          "  <warn_openGL data=\"" + juce::String (warnOpenGL ? 1 : 0) + "\"/>\n"
-                          "  <preset_author data=\"\"/>\n  <tour_taken data=\"1\"/>\n</main_config>\n");
-}
-
 juce::String settingOf (const juce::File& home, const char* name)
 {
     const auto root = juce::XmlDocument::parse (home.getChildFile (".local/share/quorvane/configuration.conf"));
     const auto* child = root != nullptr ? root->getChildByName (name) : nullptr;
     return child != nullptr ? child->getStringAttribute ("data") : juce::String();
-}
-
-// The host's "key<TAB>value" lines.
-std::map<std::string, std::string> outputLines (const std::string& out)
-{
-    std::map<std::string, std::string> lines;
-    for (const auto& line : juce::StringArray::fromLines (out))
-        if (line.contains ("\t"))
-            lines[line.upToFirstOccurrenceOf ("\t", false, false).toStdString()] =
-                line.fromFirstOccurrenceOf ("\t", false, false).toStdString();
-    return lines;
-}
-
-juce::File screenshotFolder()
-{
-    // <build>/screenshots, next to the build's test programs.
-    return juce::File::getSpecialLocation (juce::File::currentExecutableFile)
-        .getParentDirectory()
-        .getParentDirectory()
-        .getChildFile ("screenshots");
-}
-
-struct Shot
-{
-    RunResult run;
-    juce::Image picture;
-    std::map<std::string, std::string> lines;
-};
-
-Shot screenshot (const juce::File& png, std::vector<std::string> extra = {})
-{
-    std::vector<std::string> arguments { "screenshot", bundlePath(), png.getFullPathName().toStdString() };
-    arguments.insert (arguments.end(), extra.begin(), extra.end());
-    Shot shot;
-    shot.run = runOfflineHost (arguments);
-    shot.lines = outputLines (shot.run.out);
-    shot.picture = juce::ImageFileFormat::loadFrom (png);
-    return shot;
-}
-
-// The share of pixels two pictures of one size disagree on (all, when the sizes differ).
-double differingShare (const juce::Image& a, const juce::Image& b)
-{
-    if (! a.isValid() || a.getBounds() != b.getBounds())
-        return 1.0;
-    int differing = 0;
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-            differing += a.getPixelAt (x, y) != b.getPixelAt (x, y) ? 1 : 0;
-    return (double) differing / (double) (a.getWidth() * a.getHeight());
 }
 
 // The share of pixels of an area that show something other than the black a frame is cleared to
@@ -209,6 +147,20 @@ TEST (EditorScreenshotErrors, MalformedPresetAndUnknownActionFailWithoutAPicture
     const auto badAction = screenshot (png, { "--do", "tap:1,2" });
     EXPECT_EQ (badAction.run.exitCode, 2);
     EXPECT_NE (badAction.run.err.find ("unknown action"), std::string::npos) << badAction.run.err;
+
+    // Text beyond printable ASCII, and an instance the host does not load.
+    const std::pair<std::vector<std::string>, const char*> badUses[] = {
+        { { "--do", "type:" }, "printable ASCII" },
+        { { "--do", "type:caf\xc3\xa9" }, "printable ASCII" },
+        { { "--do", "window:2" }, "see --instances" },
+        { { "--instances", "2", "--do", "close-editor:3" }, "must lie between 1 and 2" },
+    };
+    for (const auto& [arguments, message] : badUses)
+    {
+        const auto bad = screenshot (png, arguments);
+        EXPECT_EQ (bad.run.exitCode, 2) << arguments.back();
+        EXPECT_NE (bad.run.err.find (message), std::string::npos) << bad.run.err;
+    }
     EXPECT_FALSE (png.exists());
 }
 } // namespace

@@ -6,9 +6,11 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <thread>
 
 namespace juce
@@ -87,13 +89,13 @@ double cpuSeconds()
 class HostWindow : public juce::DocumentWindow
 {
 public:
-    HostWindow (const juce::String& title, juce::AudioProcessorEditor& editor)
+    HostWindow (const juce::String& title, juce::AudioProcessorEditor& editor, juce::Point<int> centre)
         : juce::DocumentWindow (title, juce::Colours::black, juce::DocumentWindow::closeButton, false)
     {
         setUsingNativeTitleBar (true);
         setContentNonOwned (&editor, true);
         setResizable (editor.isResizable(), false);
-        centreWithSize (getWidth(), getHeight());
+        setCentrePosition (centre);
         addToDesktop();
         setVisible (true);
         toFront (true);
@@ -104,67 +106,59 @@ public:
     void closeButtonPressed() override {}
 };
 
-/** What a sequence of input does in the window, sent as the X server would send a user's. */
-class WindowInput
+/** One instance as a DAW holds it: audio blocks running, and its editor in a window while open. */
+class HostedInstance
 {
 public:
-    WindowInput (const XDisplay& d, juce::Point<int> windowOrigin) : display (d), origin (windowOrigin) {}
-
-    void perform (const WindowAction& action) const
+    HostedInstance (std::unique_ptr<juce::AudioPluginInstance>& owned, const EditorScreenshot::Settings& settings)
+        : instance (owned)
     {
-        using Kind = WindowAction::Kind;
-
-        switch (action.kind)
-        {
-            case Kind::wait:       runLoopFor (action.milliseconds); return;
-            case Kind::move:       moveTo (action.from); break;
-            case Kind::click:      press (action.from, 1); release (1); break;
-            case Kind::rightClick: press (action.from, 3); release (3); break;
-            case Kind::key:
-                if (! display.typeKey (action.keyName))
-                    throw HostError (("there is no key named '" + action.keyName + "' on this display").toStdString(),
-                                     HostError::badUsage);
-                break;
-            case Kind::drag:
-            {
-                constexpr int steps = 10;
-                press (action.from, 1);
-
-                for (int step = 1; step <= steps; ++step)
-                    moveTo ({ action.from.x + (action.to.x - action.from.x) * step / steps,
-                              action.from.y + (action.to.y - action.from.y) * step / steps });
-
-                release (1);
-                break;
-            }
-        }
-
-        // The window takes the input in before the next action.
-        runLoopFor (150);
+        audio.emplace (*instance, settings.sampleRate, settings.blockSize, settings.bpm, settings.playing);
     }
+
+    ~HostedInstance() { closeEditor(); }
+
+    /** Builds the editor and shows it in a window centred on a point of the screen; says how long
+        building the editor took, in milliseconds. */
+    double openEditor (juce::Point<int> centre)
+    {
+        const auto opening = juce::Time::getMillisecondCounterHiRes();
+        editor.reset (instance->createEditorIfNeeded());
+        const auto openMs = juce::Time::getMillisecondCounterHiRes() - opening;
+
+        if (editor == nullptr)
+            throw HostError ("the plug-in made no editor");
+
+        window = std::make_unique<HostWindow> (instance->getName(), *editor, centre);
+        return openMs;
+    }
+
+    /** The window goes, then the editor; the plug-in runs on without them. */
+    void closeEditor()
+    {
+        window.reset();
+        editor.reset();
+    }
+
+    /** What a DAW does when the user deletes the instance: its window goes, then the instance stops
+        and is deleted. */
+    void remove()
+    {
+        closeEditor();
+        audio.reset();
+        instance.reset();
+    }
+
+    bool exists() const { return instance != nullptr; }
+    juce::AudioPluginInstance& plugin() const { return *instance; }
+    HostWindow* getWindow() const { return window.get(); }
+    juce::AudioProcessorEditor* getEditor() const { return editor.get(); }
 
 private:
-    void moveTo (WindowAction::Point p) const
-    {
-        display.movePointer (origin + juce::Point<int> (p.x, p.y));
-        runLoopFor (20);
-    }
-
-    void press (WindowAction::Point p, int button) const
-    {
-        moveTo (p);
-        display.setButton (button, true);
-        runLoopFor (40);
-    }
-
-    void release (int button) const
-    {
-        display.setButton (button, false);
-        runLoopFor (40);
-    }
-
-    const XDisplay& display;
-    const juce::Point<int> origin;
+    std::unique_ptr<juce::AudioPluginInstance>& instance;
+    std::optional<LiveAudio> audio;
+    std::unique_ptr<juce::AudioProcessorEditor> editor;
+    std::unique_ptr<HostWindow> window;
 };
 
 /** The window's picture once its content stands still: two captures 150 ms apart agree. */
@@ -184,55 +178,213 @@ juce::Image stillPicture (const XDisplay& display, juce::Rectangle<int> area)
         previous = std::move (next);
     }
 }
+
+/** The open instances and what a sequence of actions does to them: input sent as the X server
+    would send a user's, to the current window. */
+class WindowSession
+{
+public:
+    WindowSession (const XDisplay& d, std::vector<std::unique_ptr<HostedInstance>>& hosted)
+        : display (d), instances (hosted)
+    {
+    }
+
+    void perform (const WindowAction& action, std::vector<EditorScreenshot::Shot>& shots)
+    {
+        using Kind = WindowAction::Kind;
+
+        switch (action.kind)
+        {
+            case Kind::wait:       runLoopFor (action.milliseconds); return;
+            case Kind::move:       moveTo (action.from); break;
+            case Kind::click:      press (action.from, 1); release (1); break;
+            case Kind::rightClick: press (action.from, 3); release (3); break;
+            case Kind::key:
+                if (! display.typeKey (action.keyName))
+                    throw HostError (("there is no key named '" + action.keyName + "' on this display").toStdString(),
+                                     HostError::badUsage);
+                break;
+            case Kind::type:
+                if (! display.typeText (action.text))
+                    throw HostError (("this display's keyboard cannot type '" + action.text + "'").toStdString(),
+                                     HostError::badUsage);
+                break;
+            case Kind::drag:
+            {
+                constexpr int steps = 10;
+                press (action.from, 1);
+
+                for (int step = 1; step <= steps; ++step)
+                    moveTo ({ action.from.x + (action.to.x - action.from.x) * step / steps,
+                              action.from.y + (action.to.y - action.from.y) * step / steps });
+
+                release (1);
+                break;
+            }
+            case Kind::window:
+                current = (size_t) action.instance - 1;
+                windowOf (current, "window");
+                return;
+            case Kind::shot:
+                shots.push_back ({ action.picture, stillPicture (display, currentArea()) });
+                return;
+            case Kind::closeEditor:
+                windowOf ((size_t) action.instance - 1, "close-editor");
+                instances[(size_t) action.instance - 1]->closeEditor();
+                break;
+            case Kind::deleteInstance:
+                if (! instances[(size_t) action.instance - 1]->exists())
+                    throw HostError ("delete-instance: instance " + std::to_string (action.instance) + " was deleted before",
+                                     HostError::badUsage);
+
+                instances[(size_t) action.instance - 1]->remove();
+                break;
+        }
+
+        // The windows take the input in before the next action.
+        runLoopFor (150);
+    }
+
+    /** Where the current window's inside lies on the screen. */
+    juce::Rectangle<int> currentArea() const
+    {
+        return display.windowArea (windowOf (current, "the picture")->getWindowHandle());
+    }
+
+private:
+    HostWindow* windowOf (size_t index, const char* what) const
+    {
+        auto* window = instances[index]->getWindow();
+
+        if (window == nullptr)
+            throw HostError (std::string (what) + ": the window of instance " + std::to_string (index + 1)
+                                 + " is not open (choose another one with window:N)",
+                             HostError::badUsage);
+
+        return window;
+    }
+
+    void moveTo (WindowAction::Point p) const
+    {
+        display.movePointer (currentArea().getPosition() + juce::Point<int> (p.x, p.y));
+        runLoopFor (20);
+    }
+
+    void press (WindowAction::Point p, int button) const
+    {
+        moveTo (p);
+        display.setButton (button, true);
+        runLoopFor (40);
+    }
+
+    void release (int button) const
+    {
+        display.setButton (button, false);
+        runLoopFor (40);
+    }
+
+    const XDisplay& display;
+    std::vector<std::unique_ptr<HostedInstance>>& instances;
+    size_t current = 0;
+};
+
+/** The values of every parameter of the instances that exist, instance by instance. */
+std::vector<std::vector<float>> parameterValues (const std::vector<std::unique_ptr<HostedInstance>>& instances)
+{
+    std::vector<std::vector<float>> values;
+
+    for (const auto& hosted : instances)
+    {
+        values.emplace_back();
+
+        if (hosted->exists())
+            for (auto* parameter : hosted->plugin().getParameters())
+                values.back().push_back (parameter->getValue());
+    }
+
+    return values;
+}
 } // namespace
 
-EditorScreenshot::Result EditorScreenshot::take (juce::AudioPluginInstance& plugin, const Settings& settings)
+EditorScreenshot::Result EditorScreenshot::take (std::vector<std::unique_ptr<juce::AudioPluginInstance>>& plugins,
+                                                 const Settings& settings)
 {
     const XDisplay display;
 
-    if (! plugin.hasEditor())
-        throw HostError ("the plug-in has no editor");
+    for (const auto& plugin : plugins)
+        if (! plugin->hasEditor())
+            throw HostError ("the plug-in has no editor");
 
     // Test programs that show windows on this display take turns through this lock, so no other
-    // window covers this one or takes its input.
+    // window covers these or takes their input.
     juce::InterProcessLock displayLock ("quorvane_display_" + juce::SystemStats::getEnvironmentVariable ("DISPLAY", "none"));
     displayLock.enter();
 
-    const LiveAudio audio (plugin, settings.sampleRate, settings.blockSize, settings.bpm, settings.playing);
     Result result;
+    std::vector<std::unique_ptr<HostedInstance>> instances;
 
-    const auto opening = juce::Time::getMillisecondCounterHiRes();
-    std::unique_ptr<juce::AudioProcessorEditor> editor (plugin.createEditorIfNeeded());
-    result.editorOpenMs = juce::Time::getMillisecondCounterHiRes() - opening;
+    for (auto& plugin : plugins)
+        instances.push_back (std::make_unique<HostedInstance> (plugin, settings));
 
-    if (editor == nullptr)
-        throw HostError ("the plug-in made no editor");
-
-    result.resizable = editor->isResizable();
-    juce::Rectangle<int> area;
     {
-        HostWindow window (plugin.getName(), *editor);
+        // The windows stand side by side, each centred in its share of the screen's width.
+        const auto screen = display.screenArea();
 
-        // Shown once the window manager has mapped it at the editor's size.
+        for (size_t i = 0; i < instances.size(); ++i)
+        {
+            const auto share = screen.getWidth() / (int) instances.size();
+            const auto openMs = instances[i]->openEditor ({ share * (int) i + share / 2, screen.getCentreY() });
+
+            if (i == 0)
+                result.editorOpenMs = openMs;
+        }
+
+        result.resizable = instances.front()->getEditor()->isResizable();
+
+        // Shown once the window manager has mapped them at their editors' sizes.
         const bool shown = runLoopUntil ([&] {
-            area = display.windowArea (window.getWindowHandle());
-            return window.isShowing() && area.getWidth() == editor->getWidth() && area.getHeight() == editor->getHeight();
+            return std::all_of (instances.begin(), instances.end(), [&] (const auto& hosted) {
+                const auto area = display.windowArea (hosted->getWindow()->getWindowHandle());
+                return hosted->getWindow()->isShowing() && area.getWidth() == hosted->getEditor()->getWidth()
+                       && area.getHeight() == hosted->getEditor()->getHeight();
+            });
         }, 5000.0);
 
-        if (! shown)
-            throw HostError ("the editor's window did not show at " + std::to_string (editor->getWidth()) + "x"
-                             + std::to_string (editor->getHeight()));
+        const auto* firstEditor = instances.front()->getEditor();
 
-        if (! display.screenArea().contains (area))
-            throw HostError ("the editor's window does not fit on the screen");
+        if (! shown)
+            throw HostError ("the editor's window did not show at " + std::to_string (firstEditor->getWidth()) + "x"
+                             + std::to_string (firstEditor->getHeight()));
+
+        std::vector<juce::Rectangle<int>> areas;
+
+        for (const auto& hosted : instances)
+        {
+            const auto area = display.windowArea (hosted->getWindow()->getWindowHandle());
+
+            if (! screen.contains (area) || std::any_of (areas.begin(), areas.end(), [&] (auto other) { return other.intersects (area); }))
+                throw HostError (instances.size() == 1 ? "the editor's window does not fit on the screen"
+                                                       : "the editors' windows do not fit side by side on the screen");
+
+            areas.push_back (area);
+        }
 
         runLoopFor (1000.0 * settings.settleSeconds);
-        const WindowInput input (display, area.getPosition());
+        const auto valuesBefore = parameterValues (instances);
+        WindowSession session (display, instances);
 
         for (const auto& action : settings.actions)
-            input.perform (action);
+            session.perform (action, result.shots);
 
-        area = settings.wholeScreen ? display.screenArea() : display.windowArea (window.getWindowHandle());
+        const auto valuesAfter = parameterValues (instances);
+
+        for (size_t i = 0; i < instances.size(); ++i)
+            for (size_t p = 0; p < valuesAfter[i].size(); ++p)
+                if (valuesAfter[i][p] != valuesBefore[i][p])
+                    result.changes.push_back ({ (int) i + 1, instances[i]->plugin().getParameters()[(int) p],
+                                                valuesBefore[i][p], valuesAfter[i][p] });
+
+        const auto area = settings.wholeScreen ? screen : session.currentArea();
         result.picture = stillPicture (display, area);
 
         if (settings.holdSeconds)
@@ -245,9 +397,13 @@ EditorScreenshot::Result EditorScreenshot::take (juce::AudioPluginInstance& plug
         }
     }
 
-    // The window closes as a DAW closes it: the editor goes, then the plug-in runs on without it.
-    editor.reset();
+    // The windows close as a DAW closes them: the editors go, then the plug-ins run on without them
+    // for a moment before they stop.
+    for (auto& hosted : instances)
+        hosted->closeEditor();
+
     runLoopFor (100);
+    instances.clear();
 
     if (! result.picture.isValid())
         throw HostError ("the screen could not be read");

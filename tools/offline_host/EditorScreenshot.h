@@ -4,14 +4,15 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <memory>
 #include <optional>
 #include <vector>
 
 namespace kvn
 {
 
-/** Opens a plug-in's editor in a top-level window as a DAW does, while audio blocks run in real
-    time, takes the window through a list of actions and pictures what the screen then shows. */
+/** Opens plug-ins' editors in top-level windows as a DAW does, while audio blocks run in real
+    time, takes the windows through a list of actions and pictures what the screen then shows. */
 class EditorScreenshot
 {
 public:
@@ -27,16 +28,34 @@ public:
         std::optional<double> holdSeconds;
     };
 
+    /** A picture the shot action took. */
+    struct Shot
+    {
+        juce::File file;
+        juce::Image picture;
+    };
+
+    /** A parameter of an instance that the actions changed. */
+    struct Change
+    {
+        int instance = 1; // from 1
+        juce::AudioProcessorParameter* parameter = nullptr;
+        float before = 0.0f, after = 0.0f;
+    };
+
     struct Result
     {
         juce::Image picture;
         bool resizable = false;
-        double editorOpenMs = 0.0;          // createEditor until the editor is built
+        double editorOpenMs = 0.0;          // createEditor until the editor is built, of the first instance
         std::optional<double> cpuPercent;   // over the hold; 100 is one core busy
+        std::vector<Shot> shots;
+        std::vector<Change> changes;        // of the instances still there; their parameters live as long
     };
 
-    /** Runs on the message thread; throws HostError when there is no display or no editor. */
-    static Result take (juce::AudioPluginInstance& plugin, const Settings& settings);
+    /** Runs on the message thread; throws HostError when there is no display or no editor. The
+        delete-instance action destroys an instance and leaves its pointer null. */
+    static Result take (std::vector<std::unique_ptr<juce::AudioPluginInstance>>& plugins, const Settings& settings);
 };
 
 } // namespace kvn

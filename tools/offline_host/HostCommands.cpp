@@ -55,6 +55,16 @@ juce::AudioBuffer<float> fitToChannels (const juce::AudioBuffer<float>& source, 
     return fitted;
 }
 
+juce::MemoryBlock pngBytes (const juce::Image& picture)
+{
+    juce::MemoryOutputStream png;
+
+    if (! juce::PNGImageFormat().writeImageToStream (picture, png))
+        throw HostError ("cannot encode the picture as PNG");
+
+    return png.getMemoryBlock();
+}
+
 int renderLength (const HostOptions& options, double sampleRate, const std::optional<WavFile>& inputWav)
 {
     const double samples = options.seconds ? std::round (*options.seconds * sampleRate)
@@ -107,7 +117,16 @@ void HostCommands::saveState (const HostOptions& options)
 void HostCommands::screenshot (const HostOptions& options)
 {
     const auto sampleRate = options.sampleRate.value_or (HostOptions::defaultSampleRate);
-    ConfiguredPlugin plugin (options, sampleRate);
+    // The instances are deleted before their loaders, as when each is a ConfiguredPlugin.
+    std::vector<std::unique_ptr<ConfiguredPlugin>> loaded;
+    std::vector<std::unique_ptr<juce::AudioPluginInstance>> instances;
+
+    for (int i = 0; i < options.instances; ++i)
+    {
+        loaded.push_back (std::make_unique<ConfiguredPlugin> (options, sampleRate));
+        instances.push_back (std::move (loaded.back()->instance));
+    }
+
     EditorScreenshot::Settings settings;
     settings.sampleRate = sampleRate;
     settings.blockSize = options.blockSize;
@@ -118,18 +137,21 @@ void HostCommands::screenshot (const HostOptions& options)
     settings.actions = options.actions;
     settings.holdSeconds = options.holdSeconds;
 
-    const auto result = EditorScreenshot::take (*plugin.instance, settings);
+    const auto result = EditorScreenshot::take (instances, settings);
 
     PendingOutputs outputs;
-    juce::MemoryOutputStream png;
+    outputs.add (options.outputFile, pngBytes (result.picture));
 
-    if (! juce::PNGImageFormat().writeImageToStream (result.picture, png))
-        throw HostError ("cannot encode the picture as PNG");
+    for (const auto& shot : result.shots)
+        outputs.add (shot.file, pngBytes (shot.picture));
 
-    outputs.add (options.outputFile, png.getMemoryBlock());
     outputs.commit();
 
     OutputLine ("screenshot").add (options.outputFile.getFullPathName()).print();
+
+    for (const auto& shot : result.shots)
+        OutputLine ("shot").add (shot.file.getFullPathName()).print();
+
     OutputLine ("width").add (result.picture.getWidth()).print();
     OutputLine ("height").add (result.picture.getHeight()).print();
     OutputLine ("resizable").add (result.resizable ? 1 : 0).print();
@@ -137,6 +159,16 @@ void HostCommands::screenshot (const HostOptions& options)
 
     if (result.cpuPercent)
         OutputLine ("cpu_percent").add (*result.cpuPercent).print();
+
+    for (const auto& change : result.changes)
+        OutputLine ("changed")
+            .add (change.instance)
+            .add (ParameterAccess::idOf (*change.parameter))
+            .add (change.parameter->getName (1024))
+            .add (change.before)
+            .add (change.after)
+            .add (change.parameter->getText (change.after, 1024))
+            .print();
 }
 
 void HostCommands::render (const HostOptions& options)

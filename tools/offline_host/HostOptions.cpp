@@ -113,6 +113,12 @@ ParameterSetting parseSetting (const juce::String& text)
     return setting;
 }
 
+/** A file named on the command line, relative to the working directory unless absolute. */
+juce::File fileArgument (const juce::String& path)
+{
+    return juce::File::getCurrentWorkingDirectory().getChildFile (path);
+}
+
 WindowAction::Point parsePoint (const juce::String& text, const juce::String& what)
 {
     const auto fields = juce::StringArray::fromTokens (text, ",", "");
@@ -155,18 +161,39 @@ WindowAction parseAction (const juce::String& text)
         action.kind = WindowAction::Kind::key;
         action.keyName = argument;
     }
+    else if (kind == "type")
+    {
+        // The keys of a US keyboard, with or without shift: printable ASCII.
+        bool printable = argument.isNotEmpty();
+
+        for (const auto c : argument)
+            printable = printable && c >= 0x20 && c < 0x7f;
+
+        if (! printable)
+            badUsage ("type takes printable ASCII text, not '" + argument + "'");
+
+        action.kind = WindowAction::Kind::type;
+        action.text = argument;
+    }
+    else if (kind == "window" || kind == "close-editor" || kind == "delete-instance")
+    {
+        action.kind = kind == "window"         ? WindowAction::Kind::window
+                      : kind == "close-editor" ? WindowAction::Kind::closeEditor
+                                               : WindowAction::Kind::deleteInstance;
+        action.instance = parseInteger (argument, kind, 1, HostOptions::maxInstances);
+    }
+    else if (kind == "shot" && argument.endsWithIgnoreCase (".png"))
+    {
+        action.kind = WindowAction::Kind::shot;
+        action.picture = fileArgument (argument);
+    }
     else
     {
-        badUsage ("unknown action '" + text + "' (use wait:MS, move:X,Y, click:X,Y, right-click:X,Y, drag:X1,Y1:X2,Y2 or key:NAME)");
+        badUsage ("unknown action '" + text + "' (use wait:MS, move:X,Y, click:X,Y, right-click:X,Y, drag:X1,Y1:X2,Y2, "
+                  "key:NAME, type:TEXT, window:N, shot:FILE.png, close-editor:N or delete-instance:N)");
     }
 
     return action;
-}
-
-/** A file named on the command line, relative to the working directory unless absolute. */
-juce::File fileArgument (const juce::String& path)
-{
-    return juce::File::getCurrentWorkingDirectory().getChildFile (path);
 }
 
 struct OptionRule
@@ -194,6 +221,7 @@ const std::vector<OptionRule>& optionRules()
         { "--load-state", anyCommand, [] (O& o, const juce::String& v) { o.loadState = fileArgument (v); } },
         { "--load-preset", anyCommand, [] (O& o, const juce::String& v) { o.loadPreset = fileArgument (v); } },
         { "--do", screenshotCommand, [] (O& o, const juce::String& v) { o.actions.push_back (parseAction (v)); } },
+        { "--instances", screenshotCommand, [] (O& o, const juce::String& v) { o.instances = parseInteger (v, "--instances", 1, HostOptions::maxInstances); } },
         { "--settle", screenshotCommand, [] (O& o, const juce::String& v) { o.settleSeconds = parseNumber (v, "--settle", 0.0, 60.0); } },
         { "--whole-screen", screenshotCommand, [] (O& o, const juce::String& v) { o.wholeScreen = parseInteger (v, "--whole-screen", 0, 1) == 1; } },
         { "--hold", screenshotCommand, [] (O& o, const juce::String& v) { o.holdSeconds = parseNumber (v, "--hold", 0.1, 600.0); } },
@@ -281,6 +309,11 @@ HostOptions HostOptions::parse (const juce::StringArray& arguments)
     if (options.loadState.has_value() && options.loadPreset.has_value())
         badUsage ("give either --load-state or --load-preset, not both");
 
+    for (const auto& action : options.actions)
+        if (action.instance > options.instances)
+            badUsage ("the actions name instance " + juce::String (action.instance) + " of "
+                      + juce::String (options.instances) + " (see --instances)");
+
     if (command == Command::render)
     {
         if (options.outputFile == juce::File())
@@ -300,8 +333,8 @@ juce::String HostOptions::usage()
   offline_host render <bundle.vst3> --out FILE.wav [options]
   offline_host save-state <bundle.vst3> <FILE> [--load-state FILE] [--set P=V]... [--channels 1|2]
   offline_host screenshot <bundle.vst3> <FILE.png> [--load-state FILE | --load-preset FILE.json] [--set P=V]...
-                          [--do ACTION]... [--settle S] [--whole-screen 1] [--hold S] [--playing 1|0] [--bpm B]
-                          [--rate HZ] [--block N]
+                          [--instances 1|2] [--do ACTION]... [--settle S] [--whole-screen 1] [--hold S]
+                          [--playing 1|0] [--bpm B] [--rate HZ] [--block N]
 
 render options:
   --in FILE.wav         input audio (its rate is the default --rate; its length the default --seconds)
@@ -327,19 +360,30 @@ blocks processed in real time meanwhile, and writes a PNG of what the screen sho
 (OpenGL content included; no window-manager frame). The plug-in reads its settings, such as the zoom,
 from its settings file under $HOME, as it does in a DAW. Options (and --load-state, --load-preset,
 --set, which apply before the window opens):
-  --settle S            wait S seconds after the window shows, before the actions (default 2)
-  --do ACTION           after settling, in order (window pixels, input sent through the X server):
-                          wait:MS  move:X,Y  click:X,Y  right-click:X,Y  drag:X1,Y1:X2,Y2  key:KEYSYM
-                        (KEYSYM an X key name such as Escape, Return, a)
+  --instances 1|2       load the bundle this many times, each instance with its audio blocks and its
+                        editor in a window of its own, side by side (default 1)
+  --settle S            wait S seconds after the windows show, before the actions (default 2)
+  --do ACTION           after settling, in order (pointer and keys sent through the X server, as a
+                        user's; points in pixels of the current window, at first that of instance 1):
+                          wait:MS  move:X,Y  click:X,Y  right-click:X,Y  drag:X1,Y1:X2,Y2
+                          key:KEYSYM        press a key (an X key name such as Escape, Return, a)
+                          type:TEXT         type printable ASCII text, shift pressed where needed
+                          window:N          the window of instance N becomes the current window
+                          shot:FILE.png     picture the current window now (written at the end)
+                          close-editor:N    close instance N's window, destroying its editor
+                          delete-instance:N close its window if open, then stop and delete instance N
+                        Keys go to the window that has the X focus, as a user's do.
   --whole-screen 1      picture the whole screen instead (for menus and alerts beyond the window)
   --playing 1|0         transport of the processed blocks (default 0: stopped)
   --bpm B, --rate HZ, --block N   as for render
   --hold S              keep the window open S seconds after the picture and print the host's CPU use
                         over that time (cpu_percent: 100 is one core busy)
-  The picture is taken once the window's content stands still (two captures 150 ms apart agree, at
-  most 5 s after the actions). The display lock quorvane_display_$DISPLAY is held while the window
-  shows, so test programs on the same display take turns with it.
-  Prints: screenshot FILE, width, height, editor_open_ms, and with --hold cpu_percent.
+  The picture, of the current window, is taken once its content stands still (two captures 150 ms
+  apart agree, at most 5 s after the actions). The display lock quorvane_display_$DISPLAY is held
+  while the windows show, so test programs on the same display take turns with it.
+  Prints: screenshot FILE, width, height, editor_open_ms, a shot line per shot, with --hold
+  cpu_percent, and a changed line (instance, parameter id, name, value before and after the actions,
+  text after) for each parameter of a remaining instance that the actions changed.
 
 state files hold the plug-in component's state exactly as a DAW stores it.
 exit status: 0 done, 1 failed (nothing written), 2 bad command line.

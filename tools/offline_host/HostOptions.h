@@ -34,11 +34,12 @@ struct SignalSpec
     double frequency = 440.0;
 };
 
-/** One step the screenshot command takes in the open window before it takes the picture: a pause,
-    or pointer and key input sent through the X server, in window coordinates. */
+/** One step the screenshot command takes in the open windows before it takes the picture: a pause,
+    pointer and key input sent through the X server (in the coordinates of the window the input
+    goes to), a choice of that window, a picture of it, or what a DAW does to an instance. */
 struct WindowAction
 {
-    enum class Kind { wait, move, click, rightClick, drag, key };
+    enum class Kind { wait, move, click, rightClick, drag, key, type, window, shot, closeEditor, deleteInstance };
 
     Kind kind = Kind::wait;
     int milliseconds = 0;
@@ -49,6 +50,9 @@ struct WindowAction
 
     Point from, to;
     juce::String keyName; // an X keysym name: Escape, Return, a, ...
+    juce::String text;    // the characters type sends
+    int instance = 1;     // the instance window, close-editor and delete-instance act on, from 1
+    juce::File picture;   // the PNG shot writes
 };
 
 /** The parsed command line of the offline host. */
@@ -76,10 +80,12 @@ struct HostOptions
     int bitsPerSample = 32;
     int seed = 1;
     std::vector<WindowAction> actions;
+    int instances = 1; // screenshot: instances of the bundle, each with its editor in a window
     double settleSeconds = 2.0;
     bool wholeScreen = false; // picture the whole screen, not only the window
     std::optional<double> holdSeconds;
 
+    static constexpr int maxInstances = 2;
     static constexpr int defaultSampleRate = 48000;
     static constexpr double defaultSeconds = 2.0;
 

@@ -4,8 +4,11 @@
 
 // Xlib's names (None, Bool, Status, ...) collide with JUCE's, so it comes after every JUCE header.
 #include <X11/Xlib.h>
+#include <X11/XKBlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+
+#include <vector>
 
 namespace kvn
 {
@@ -129,6 +132,52 @@ bool XDisplay::typeKey (const juce::String& keysymName) const
     XTestFakeKeyEvent (x (display), (unsigned) keycode, True, CurrentTime);
     XTestFakeKeyEvent (x (display), (unsigned) keycode, False, CurrentTime);
     XSync (x (display), False);
+    return true;
+}
+
+bool XDisplay::typeText (const juce::String& text) const
+{
+    struct Stroke
+    {
+        KeyCode keycode;
+        bool shifted;
+    };
+
+    std::vector<Stroke> strokes;
+    const auto shift = XKeysymToKeycode (x (display), XK_Shift_L);
+
+    // Every character is looked up before the first key goes down, so nothing half-typed is left.
+    for (const auto character : text)
+    {
+        // The keysyms of printable ASCII are the characters' own codes.
+        const auto keysym = (KeySym) character;
+        const auto keycode = character >= 0x20 && character < 0x7f ? XKeysymToKeycode (x (display), keysym) : 0;
+
+        if (keycode == 0)
+            return false;
+
+        const bool shifted = XkbKeycodeToKeysym (x (display), keycode, 0, 0) != keysym;
+
+        if (shifted && (shift == 0 || XkbKeycodeToKeysym (x (display), keycode, 0, 1) != keysym))
+            return false;
+
+        strokes.push_back ({ keycode, shifted });
+    }
+
+    for (const auto& stroke : strokes)
+    {
+        if (stroke.shifted)
+            XTestFakeKeyEvent (x (display), shift, True, CurrentTime);
+
+        XTestFakeKeyEvent (x (display), stroke.keycode, True, CurrentTime);
+        XTestFakeKeyEvent (x (display), stroke.keycode, False, CurrentTime);
+
+        if (stroke.shifted)
+            XTestFakeKeyEvent (x (display), shift, False, CurrentTime);
+
+        XSync (x (display), False);
+    }
+
     return true;
 }
 

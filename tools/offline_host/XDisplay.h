@@ -30,6 +30,10 @@ public:
     /** Presses and releases the key of an X keysym name; false when there is no such key. */
     bool typeKey (const juce::String& keysymName) const;
 
+    /** Types printable ASCII key by key, holding shift for the characters on a key's shifted level;
+        false when a character has no key on this display's keyboard map. */
+    bool typeText (const juce::String& text) const;
+
 private:
     void* display = nullptr;
 
