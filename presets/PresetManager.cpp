@@ -305,10 +305,11 @@ std::unordered_set<std::string> PresetManager::indexedNames() const
 
 bool PresetManager::couldIndexAnything(const juce::File& file, const std::unordered_set<std::string>& indexed)
 {
-    // Only the file the naming rule gives for a name is indexed. A file named after an indexed name that holds no '_' (the character the rule writes in
-    // place of those it replaces) is that name's alone: whatever preset name it holds is either
-    // that name, which has its row, or one that leads to another file. Where file names ignore
-    // case, names that differ in case share a file too, so there every file is read.
+    // Only the file the naming rule gives for a name is indexed. A file named after an indexed
+    // name that holds no '_' (the character the rule writes in place of those it replaces) is
+    // that name's alone: whatever preset name it holds is either that name, which has its row, or
+    // one that leads to another file. Where file names ignore case, names that differ in case
+    // share a file too, so there every file is read.
     const auto fileName = file.getFileName();
     if (! juce::File::areFileNamesCaseSensitive() || ! fileName.endsWith(".json"))
         return true;
