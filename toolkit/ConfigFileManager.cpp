@@ -35,10 +35,40 @@ bool isValidZoom(int size)
 // parser, which descends one call per level, runs out of stack.
 constexpr int deepestNesting = 8;
 
+// Whether every '&' in text[from, to) starts a reference XML knows without a document type: one
+// of the five named ones, or a character by its number. JUCE 7.0.5 reads on past the end of the
+// text after an unfinished "&#x", and turns any number into a character.
+bool hasOnlyCompleteReferences(const std::string& text, size_t from, size_t to)
+{
+    for (auto at = text.find('&', from); at < to; at = text.find('&', at + 1))
+    {
+        const auto end = text.find(';', at);
+        if (end >= to)
+            return false;
+        const auto name = text.substr(at + 1, end - at - 1);
+        if (name == "amp" || name == "lt" || name == "gt" || name == "quot" || name == "apos")
+            continue;
+        if (name.empty() || name[0] != '#')
+            return false;
+        const bool hex = name.size() > 1 && (name[1] == 'x' || name[1] == 'X');
+        const auto digits = name.substr(hex ? 2 : 1);
+        if (digits.empty() || digits.size() > 8
+            || digits.find_first_not_of(hex ? "0123456789abcdefABCDEF" : "0123456789") != std::string::npos)
+            return false;
+        const auto code = std::stoul(digits, nullptr, hex ? 16 : 10);
+        if (code == 0 || code > 0x10FFFF)
+            return false;
+    }
+    return true;
+}
+
 // Whether the text may go to JUCE's XML parser: no document type declaration (the program never
-// writes one, and JUCE expands entities that refer to each other for ever) and no nesting beyond
-// `deepestNesting`. Comments, CDATA and processing instructions are passed over whole so that
-// their content is not taken for markup; attribute values may hold '>'.
+// writes one, and JUCE expands entities that refer to each other for ever), no processing
+// instruction after the root's start (JUCE loops for ever on one followed by text in an element),
+// no unfinished reference and no nesting beyond `deepestNesting`. Comments, CDATA and the declaration before the root are
+// passed over whole so that their content is not taken for markup. Every '<' outside them starts
+// markup, as XML has it (none inside a tag or an attribute value), so that this count of levels
+// and JUCE's own stay the same whatever the text.
 bool isPlainSettingsText(const std::string& text)
 {
     const auto skipPast = [&text](size_t from, const char* end) {
@@ -46,9 +76,16 @@ bool isPlainSettingsText(const std::string& text)
         return found == std::string::npos ? found : found + std::char_traits<char>::length(end);
     };
     int depth = 0;
+    bool rootStarted = false;
     size_t at = 0;
-    while ((at = text.find('<', at)) != std::string::npos)
+    for (;;)
     {
+        const auto textEnd = text.find('<', at);
+        if (! hasOnlyCompleteReferences(text, at, textEnd))
+            return false;
+        if (textEnd == std::string::npos)
+            break;
+        at = textEnd;
         if (text.compare(at, 4, "<!--") == 0)
             at = skipPast(at + 4, "-->");
         else if (text.compare(at, 9, "<![CDATA[") == 0)
@@ -56,7 +93,11 @@ bool isPlainSettingsText(const std::string& text)
         else if (text.compare(at, 2, "<!") == 0)
             return false;
         else if (text.compare(at, 2, "<?") == 0)
+        {
+            if (rootStarted)
+                return false;
             at = skipPast(at + 2, "?>");
+        }
         else if (text.compare(at, 2, "</") == 0)
         {
             --depth;
@@ -69,6 +110,8 @@ bool isPlainSettingsText(const std::string& text)
             for (; end < text.size(); ++end)
             {
                 const char c = text[end];
+                if (c == '<')
+                    return false;
                 if (quote != 0)
                     quote = c == quote ? 0 : quote;
                 else if (c == '"' || c == '\'')
@@ -76,8 +119,9 @@ bool isPlainSettingsText(const std::string& text)
                 else if (c == '>')
                     break;
             }
-            if (end >= text.size())
+            if (end >= text.size() || ! hasOnlyCompleteReferences(text, at, end))
                 return false;
+            rootStarted = true;
             const bool empty = text[end - 1] == '/';
             if (! empty && ++depth > deepestNesting)
                 return false;

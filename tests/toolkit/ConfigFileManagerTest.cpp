@@ -180,6 +180,11 @@ TEST_F(SettingsFile, AnythingInPlaceOfTheFileGivesTheDefaultsAndStaysAsItIs)
     const std::string entities = "<?xml version=\"1.0\"?><!DOCTYPE main_config [<!ENTITY a \"&b;&b;&b;\">"
                                  "<!ENTITY b \"&a;&a;&a;\">]><main_config><gui_size data=\"&a;\"/></main_config>";
 
+    const std::string pi = "<?xml version=\"1.0\"?><main_config><gui_size data=\"12\"/><?x y?>text</main_config>";
+    const std::string inTag = "<main_config><gui_size data=\"12\"/><a b=\"<?x?>\"/>text</main_config>";
+    const std::string unfinished = "<main_config><gui_size data=\"12\"/>&#x";
+    const std::string references = "<main_config><gui_size data=\"1&#50;\"/>&#x41;&amp;&lt;</main_config>";
+
     struct Case
     {
         std::string name;
@@ -207,6 +212,12 @@ TEST_F(SettingsFile, AnythingInPlaceOfTheFileGivesTheDefaultsAndStaysAsItIs)
         { "DOCTYPE with entities", text(entities), Status::read, entities.size(), 8 },
         { "DOCTYPE alone", text("<!DOCTYPE main_config><main_config><gui_size data=\"10\"/></main_config>"),
           Status::read, 70, 8 },
+        // JUCE's parser loops for ever on a processing instruction followed by text in an element,
+        // also one it meets after a tag it gave up on, and reads past the end after "&#x".
+        { "processing instruction in an element", text(pi), Status::read, pi.size(), 8 },
+        { "'<' inside a tag", text(inTag), Status::read, inTag.size(), 8 },
+        { "unfinished reference", text(unfinished), Status::read, unfinished.size(), 8 },
+        { "complete references", text(references), Status::read, references.size(), 12 },
         { "DOCTYPE in a comment", text("<!-- <!DOCTYPE x> --><main_config><gui_size data=\"10\"/></main_config>"),
           Status::read, 69, 10 },
     };
