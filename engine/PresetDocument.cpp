@@ -1,8 +1,10 @@
 #include "engine/PresetDocument.h"
 
 #include "editor/PluginEditor.h"
+#include "engine/DepthLimitedBuilder.h"
 #include "engine/MessageThreadWork.h"
 #include "engine/PluginProcessor.h"
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -128,44 +130,19 @@ juce::Identifier findProperty(const juce::ValueTree& tree, const std::string& ke
     return {};
 }
 
+// A tree property as the document holds it: text in "string", a floating-point number (of
+// float precision, as the engine keeps it) in the other groups.
+json settingEntry(int group, const juce::var& value)
+{
+    if (group == stringGroup)
+        return value.toString().toStdString();
+    return static_cast<double>(static_cast<float>(value));
+}
+
 juce::String fromUtf8(const std::string& text)
 {
     return juce::String::fromUTF8(text.data(), static_cast<int>(text.size()));
 }
-
-// Builds the document as the library's own BSON reader does, but refuses nesting deeper than any
-// preset document has. That reader descends one call per level, so a crafted state of a few
-// hundred kilobytes would otherwise exhaust the stack of the thread that reads it.
-class DepthLimitedBuilder
-{
-public:
-    explicit DepthLimitedBuilder(json& result) : builder(result, true) {}
-
-    bool null() { return builder.null(); }
-    bool boolean(bool value) { return builder.boolean(value); }
-    bool number_integer(json::number_integer_t value) { return builder.number_integer(value); }
-    bool number_unsigned(json::number_unsigned_t value) { return builder.number_unsigned(value); }
-    bool number_float(json::number_float_t value, const json::string_t& text) { return builder.number_float(value, text); }
-    bool string(json::string_t& value) { return builder.string(value); }
-    bool binary(json::binary_t& value) { return builder.binary(value); }
-    bool key(json::string_t& value) { return builder.key(value); }
-    bool start_object(std::size_t size) { return ++depth <= maxDepth && builder.start_object(size); }
-    bool end_object() { --depth; return builder.end_object(); }
-    bool start_array(std::size_t size) { return ++depth <= maxDepth && builder.start_array(size); }
-    bool end_array() { --depth; return builder.end_array(); }
-
-    template <typename Exception>
-    bool parse_error(std::size_t position, const std::string& token, const Exception& error)
-    {
-        return builder.parse_error(position, token, error);
-    }
-
-private:
-    // A preset document nests five levels deep (document, curve list, curve, point list, point).
-    static constexpr int maxDepth = 32;
-    nlohmann::detail::json_sax_dom_parser<json> builder;
-    int depth = 0;
-};
 
 json parseBson(const std::uint8_t* bytes, size_t size)
 {
@@ -213,6 +190,7 @@ struct PresetDocument::Plan
 {
     struct Setting
     {
+        int group = 0;
         juce::ValueTree tree;
         juce::Identifier property;
         juce::var value;
@@ -225,7 +203,47 @@ struct PresetDocument::Plan
     std::vector<ModMatrixRow> rows;
 };
 
-PresetDocument::PresetDocument(QuorvaneAudioProcessor& owner) : processor(owner) {}
+// The tree settings of loads handed to the message thread and not applied there yet, in the
+// order they were handed over. A host that asks for the state on its own thread while the message
+// thread is busy gets them, not the trees' older values: the parameters, curves and routings of
+// such a load are in place already, so the document is the one the host set, not a mix.
+struct PresetDocument::PendingSettings
+{
+    std::uint64_t add(const std::vector<Plan::Setting>& settings)
+    {
+        const juce::ScopedLock scope(lock);
+        batches.push_back({ ++lastBatch, settings });
+        return lastBatch;
+    }
+
+    void remove(std::uint64_t batch)
+    {
+        const juce::ScopedLock scope(lock);
+        batches.erase(std::remove_if(batches.begin(), batches.end(), [batch](const auto& b) { return b.first == batch; }),
+                      batches.end());
+    }
+
+    // Over the "non_audio" groups read from the trees, later loads over earlier ones.
+    void writeInto(json& nonAudio) const
+    {
+        const juce::ScopedLock scope(lock);
+        for (const auto& [id, settings] : batches)
+            for (const auto& setting : settings)
+                nonAudio[groupNames[setting.group]][setting.property.toString().toStdString()] =
+                    settingEntry(setting.group, setting.value);
+    }
+
+    // Held while a hand-over is applied, so that the writer sees its settings either pending or
+    // in the trees. Re-entrant: a tree listener may ask for the state on the message thread.
+    juce::CriticalSection lock;
+    std::vector<std::pair<std::uint64_t, std::vector<Plan::Setting>>> batches;
+    std::uint64_t lastBatch = 0;
+};
+
+PresetDocument::PresetDocument(QuorvaneAudioProcessor& owner)
+    : processor(owner), pendingSettings(std::make_shared<PendingSettings>())
+{
+}
 
 PresetDocument::~PresetDocument()
 {
@@ -246,6 +264,7 @@ void PresetDocument::write(json& document)
     auto nonAudio = json::object();
     const auto readTrees = [&]
     {
+        const juce::ScopedLock pendingScope(pendingSettings->lock);
         // The copy first flushes the parameters into their nodes, so it holds their current
         // values even when the message thread has not run since they changed.
         const auto state = processor.apvts.copyState();
@@ -262,15 +281,11 @@ void PresetDocument::write(json& document)
             for (int i = 0; i < tree.getNumProperties(); ++i)
             {
                 const auto name = tree.getPropertyName(i);
-                const auto& value = tree.getProperty(name);
-                auto& entry = entries[name.toString().toStdString()];
-                if (group == stringGroup)
-                    entry = value.toString().toStdString();
-                else
-                    entry = static_cast<double>(static_cast<float>(value));
+                entries[name.toString().toStdString()] = settingEntry(group, tree.getProperty(name));
             }
             nonAudio[groupNames[group]] = std::move(entries);
         }
+        pendingSettings->writeInto(nonAudio);
     };
     // The message thread writes the trees, so it reads them too; a host asking on a thread of its
     // own reads them itself only when the message thread does not come in time.
@@ -366,15 +381,19 @@ PresetDocument::Outcome PresetDocument::readText(const void* data, size_t size)
     return read(document, Origin::preset);
 }
 
-void PresetDocument::readFile(juce::StringRef path)
+SmallFileReader::Result PresetDocument::readFile(juce::StringRef path)
 {
     const juce::String text(path);
     if (! juce::File::isAbsolutePath(text))
-        return;
-    const juce::File file(text);
-    juce::MemoryBlock bytes;
-    if (file.existsAsFile() && file.loadFileAsData(bytes))
-        readText(bytes.getData(), bytes.getSize());
+        return {};
+    // A FIFO, a device or a directory at the path is no preset file: nothing happens, as for a
+    // missing one. A file far larger than any preset document is not one either.
+    const auto content = SmallFileReader::read(juce::File(text), SmallFileReader::presetDocumentLimit);
+    if (content.status == SmallFileReader::Status::tooLarge)
+        refuse(Outcome::malformed, malformedNotice(Origin::preset));
+    else if (content.wasRead())
+        readText(content.bytes.data(), content.bytes.size());
+    return content;
 }
 
 void PresetDocument::readChosenFile(const juce::URL& chosen)
@@ -437,11 +456,11 @@ PresetDocument::Plan PresetDocument::makePlan(const json& document) const
             {
                 if (! value.is_string())
                     throw MalformedDocument();
-                plan.settings.push_back({ trees[group], property, fromUtf8(value.get<std::string>()) });
+                plan.settings.push_back({ group, trees[group], property, fromUtf8(value.get<std::string>()) });
             }
             else
             {
-                plan.settings.push_back({ trees[group], property, integerSetting(value) });
+                plan.settings.push_back({ group, trees[group], property, integerSetting(value) });
             }
         }
     }
@@ -475,14 +494,17 @@ void PresetDocument::apply(Plan& plan)
         parameter->setValueNotifyingHost(value);
 
     // The trees belong to the message thread, and their listeners (the engine's copies for the
-    // audio thread among them) run there. A late hand-over still lands, before the refresh below.
+    // audio thread among them) run there. A late hand-over still lands, before the refresh below;
+    // until it has, the state written for the host takes the settings from the hand-over.
+    const auto batch = pendingSettings->add(plan.settings);
     runOnMessageThread(
-        [settings = std::move(plan.settings), alive = alive]() mutable
+        [settings = std::move(plan.settings), alive = alive, pending = pendingSettings, batch]() mutable
         {
-            if (! alive->load())
-                return;
-            for (auto& setting : settings)
-                setting.tree.setProperty(setting.property, setting.value, nullptr);
+            const juce::ScopedLock pendingScope(pending->lock);
+            if (alive->load())
+                for (auto& setting : settings)
+                    setting.tree.setProperty(setting.property, setting.value, nullptr);
+            pending->remove(batch);
         },
         messageThreadWaitMs, LateWork::runsLater);
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "toolkit/SmallFileReader.h"
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <nlohmann/json.hpp>
 #include <atomic>
@@ -59,8 +60,10 @@ public:
     // JSON text: UTF-16 after a UTF-16 byte-order mark, else UTF-8 (a UTF-8 mark skipped), up to
     // the first zero character.
     Outcome readText(const void* data, size_t size);
-    // Reads the file by the same rule as readText; a path that names no existing file does nothing.
-    void readFile(juce::StringRef path);
+    // Reads the file by the same rule as readText; a path that names no regular file (nothing, a
+    // directory, a FIFO, a device) does nothing, and a file too large for a preset document is
+    // refused as malformed. Tells what the reader found at the path.
+    SmallFileReader::Result readFile(juce::StringRef path);
     // The result of the open dialog: the chosen name gets ".json" unless it has it.
     void readChosenFile(const juce::URL& chosen);
 
@@ -72,6 +75,7 @@ public:
 
 private:
     struct Plan;
+    struct PendingSettings;
 
     Plan makePlan(const nlohmann::json& document) const;
     Outcome refuse(Outcome outcome, const Notice& notice);
@@ -83,5 +87,7 @@ private:
     // Work posted to the message thread checks this before touching the processor, which may
     // have been destroyed in the meantime.
     std::shared_ptr<std::atomic<bool>> alive = std::make_shared<std::atomic<bool>>(true);
+    // Shared with the hand-overs to the message thread, which may outlive the processor.
+    std::shared_ptr<PendingSettings> pendingSettings;
 };
 } // namespace kvn

@@ -2,10 +2,12 @@
 
 #include "toolkit/ConfigFileManager.h"
 #include "toolkit/Helpers.h"
+#include "toolkit/SmallFileReader.h"
 #include <BinaryData.h>
 #include <nlohmann/json.hpp>
 #include <sqlite3.h>
 #include <algorithm>
+#include <map>
 #include <optional>
 #include <string>
 #include <unordered_set>
@@ -38,8 +40,13 @@ class Statement
 public:
     Statement(sqlite3* db, const std::string& sql)
     {
-        if (db != nullptr && sqlite3_prepare_v2(db, sql.c_str(), static_cast<int>(sql.size()), &statement, nullptr) != SQLITE_OK)
+        if (db != nullptr)
+            code = sqlite3_prepare_v2(db, sql.c_str(), static_cast<int>(sql.size()), &statement, nullptr);
+        if (code != SQLITE_OK)
+        {
+            sqlite3_finalize(statement);
             statement = nullptr;
+        }
     }
 
     ~Statement()
@@ -71,10 +78,10 @@ public:
         std::vector<char*> names(static_cast<size_t>(count));
         for (;;)
         {
-            const int result = sqlite3_step(statement);
-            if (result == SQLITE_DONE)
+            code = sqlite3_step(statement);
+            if (code == SQLITE_DONE)
                 return true;
-            if (result != SQLITE_ROW)
+            if (code != SQLITE_ROW)
                 return false;
             if (decoder == nullptr)
                 continue;
@@ -87,8 +94,19 @@ public:
         }
     }
 
+    // Why the statement failed: a database another connection holds for now, or one that cannot
+    // be used at all.
+    PresetManager::Indexing failure() const
+    {
+        const int primary = code & 0xff;
+        return primary == SQLITE_BUSY || primary == SQLITE_LOCKED ? PresetManager::Indexing::databaseBusy
+                                                                  : PresetManager::Indexing::databaseUnusable;
+    }
+
 private:
     sqlite3_stmt* statement = nullptr;
+    // A store without a connection has no database it could use.
+    int code = SQLITE_CANTOPEN;
 
     JUCE_DECLARE_NON_COPYABLE(Statement)
 };
@@ -131,6 +149,15 @@ struct IndexTexts
 
     std::string name, author, comment, date, category;
 };
+
+// What the folder scan found it could not index, by path, with the stamp the file had then: an
+// unchanged file is not read again at the next opening of the window. Every window of the
+// process shares it; like the store, it is used on the message thread only.
+std::map<juce::String, SmallFileReader::Stamp>& unindexableFiles()
+{
+    static std::map<juce::String, SmallFileReader::Stamp> files;
+    return files;
+}
 } // namespace
 
 void FactoryPresetData::addData(const std::string& resourceName)
@@ -158,8 +185,12 @@ PresetManager::PresetManager()
 
     factoryPresets = FactoryPresetData::embedded();
 
-    const auto path = getDatabaseFile().getFullPathName();
-    if (sqlite3_open_v2(path.toRawUTF8(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK)
+    // SQLite would block on a FIFO in its place, read a device without end, or create the target
+    // of a dangling link: anything but a regular file leaves the store without a database.
+    const auto file = getDatabaseFile();
+    const auto path = file.getFullPathName();
+    if (! SmallFileReader::isRegularFileOrNothing(file)
+        || sqlite3_open_v2(path.toRawUTF8(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK)
     {
         sqlite3_close(db);
         db = nullptr;
@@ -274,14 +305,11 @@ std::unordered_set<std::string> PresetManager::indexedNames() const
 
 bool PresetManager::couldIndexAnything(const juce::File& file, const std::unordered_set<std::string>& indexed)
 {
-    // Only the file the naming rule gives for a name is indexed, and the rule puts every file
-    // directly in the folder.
-    if (file.getParentDirectory() != getPresetFolder())
-        return false;
-    // A file named after an indexed name that holds no '_' (the character the rule writes in
-    // place of those it replaces) is that name's alone: whatever preset name it holds is either
-    // that name, which has its row, or one that leads to another file. Where file names ignore
-    // case, names that differ in case share a file too, so there every file is read.
+    // Only the file the naming rule gives for a name is indexed. A file named after an indexed
+    // name that holds no '_' (the character the rule writes in place of those it replaces) is
+    // that name's alone: whatever preset name it holds is either that name, which has its row, or
+    // one that leads to another file. Where file names ignore case, names that differ in case
+    // share a file too, so there every file is read.
     const auto fileName = file.getFileName();
     if (! juce::File::areFileNamesCaseSensitive() || ! fileName.endsWith(".json"))
         return true;
@@ -295,54 +323,92 @@ void PresetManager::scanPresetFolder()
     if (! folder.isDirectory())
         return;
     // With a large collection, reading every file at every opening is what costs: a file that
-    // could add no row is not read.
+    // could add no row is not read, nor one found unindexable before and unchanged since.
     const auto indexed = indexedNames();
-    // A symbolic link back up the tree must not keep the scan (and the editor) busy for ever.
-    for (const auto& file : folder.findChildFiles(juce::File::findFiles, true, "*.json", juce::File::FollowSymlinks::noCycles))
-        if (couldIndexAnything(file, indexed))
-            addOrUpdatePresetFromFile(file);
+    auto& unindexable = unindexableFiles();
+    // Only the folder's own files: the naming rule puts every preset there, and a link in it to
+    // a large tree (/usr) would keep the window from opening for seconds.
+    for (const auto& file : folder.findChildFiles(juce::File::findFiles, false, "*.json"))
+    {
+        auto& scanned = scannedFiles.emplace_back(ScannedFile { file });
+        if (! couldIndexAnything(file, indexed))
+            continue;
+        const auto path = file.getFullPathName();
+        if (const auto known = unindexable.find(path);
+            known != unindexable.end() && known->second == SmallFileReader::stampOf(file))
+            continue;
+        const auto content = SmallFileReader::read(file, SmallFileReader::presetDocumentLimit);
+        scanned.read = true;
+        scanned.status = content.status;
+        scanned.bytesRead = content.bytesRead;
+        // Only what the file itself is decides: a database that cannot take the row now may later.
+        if (indexContent(file, content) == Indexing::notIndexable)
+            unindexable[path] = content.stamp;
+        else
+            unindexable.erase(path);
+    }
 }
 
 bool PresetManager::addOrUpdatePresetFromFile(const juce::File& file)
 {
+    return indexPresetFile(file) == Indexing::listed;
+}
+
+PresetManager::Indexing PresetManager::indexPresetFile(const juce::File& file)
+{
+    return indexContent(file, SmallFileReader::read(file, SmallFileReader::presetDocumentLimit));
+}
+
+PresetManager::Indexing PresetManager::indexContent(const juce::File& file, const SmallFileReader::Result& content)
+{
+    // Not a regular file, too large or unreadable: no preset document.
+    if (! content.wasRead())
+        return Indexing::notIndexable;
     try
     {
-        const IndexTexts texts(nlohmann::json::parse(file.loadFileAsString().toStdString()));
-        return fileForName(texts.name) == file
-               && addPresetToDB(texts.name, texts.author, texts.comment, texts.date, texts.category, false);
+        const IndexTexts texts(nlohmann::json::parse(content.bytes));
+        if (fileForName(texts.name) != file)
+            return Indexing::notIndexable;
+        return addRow(texts.name, texts.author, texts.comment, texts.date, texts.category, false);
     }
     catch (const nlohmann::json::exception&)
     {
         // Not a preset document: nothing is indexed for it.
-        return false;
+        return Indexing::notIndexable;
     }
 }
 
 bool PresetManager::addPresetToDB(const std::string& name, const std::string& author, const std::string& comment,
                                   const std::string& date, const std::string& category, bool factory)
 {
-    // Whether a row of the name exists; nothing when the lookup failed.
-    const auto hasRow = [this, &name]() -> std::optional<bool>
+    return addRow(name, author, comment, date, category, factory) == Indexing::listed;
+}
+
+PresetManager::Indexing PresetManager::addRow(const std::string& name, const std::string& author,
+                                              const std::string& comment, const std::string& date,
+                                              const std::string& category, bool factory)
+{
+    // Whether a row of the name exists, or why the lookup failed.
+    const auto lookUp = [this, &name]() -> std::optional<Indexing>
     {
         std::vector<PresetMetaData> existing;
-        if (! Statement(db, std::string(selectColumns) + " WHERE NAME = ?1").bind(1, name).run(selectCallback, &existing))
+        Statement lookup(db, std::string(selectColumns) + " WHERE NAME = ?1");
+        if (! lookup.bind(1, name).run(selectCallback, &existing))
+            return lookup.failure();
+        if (existing.empty())
             return std::nullopt;
-        return ! existing.empty();
+        return Indexing::listed;
     };
-    if (const auto known = hasRow(); ! known || *known)
-        return known.value_or(false);
+    if (const auto known = lookUp())
+        return *known;
 
-    if (Statement(db, "INSERT INTO PRESETS(NAME,AUTHOR,COMMENT,DATE,FAVOURITE,FACTORY,CATEGORY) VALUES(?1,?2,?3,?4,0,?5,?6)")
-            .bind(1, name)
-            .bind(2, author)
-            .bind(3, comment)
-            .bind(4, date)
-            .bind(5, factory ? 1 : 0)
-            .bind(6, category)
-            .run())
-        return true;
+    Statement insert(db, "INSERT INTO PRESETS(NAME,AUTHOR,COMMENT,DATE,FAVOURITE,FACTORY,CATEGORY) VALUES(?1,?2,?3,?4,0,?5,?6)");
+    if (insert.bind(1, name).bind(2, author).bind(3, comment).bind(4, date).bind(5, factory ? 1 : 0).bind(6, category).run())
+        return Indexing::listed;
     // Another window may have stored the name in between: its key refuses a second row.
-    return hasRow().value_or(false);
+    if (lookUp() == Indexing::listed)
+        return Indexing::listed;
+    return insert.failure();
 }
 
 void PresetManager::requestMetaDataVector(const std::string& search, bool favouritesOnly, int sortColumnId, bool ascending,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "toolkit/SmallFileReader.h"
 #include <juce_core/juce_core.h>
 #include <string>
 #include <unordered_set>
@@ -58,6 +59,15 @@ public:
 class PresetManager
 {
 public:
+    // Whether a preset file got its row, and why not.
+    enum class Indexing
+    {
+        listed,          // a row of the file's preset name is in the index
+        notIndexable,    // the file is no preset document, or not the one named after its preset
+        databaseBusy,    // another connection holds the database for now
+        databaseUnusable // the database cannot be opened or read (missing table, damaged file)
+    };
+
     PresetManager();
     ~PresetManager();
 
@@ -69,6 +79,8 @@ public:
     // a row of the file's preset name is in the index now (false too for a file that is not a
     // preset document or not named after its preset).
     bool addOrUpdatePresetFromFile(const juce::File& file);
+    // The same, telling why a file got no row.
+    Indexing indexPresetFile(const juce::File& file);
     // Inserts a row when no row has that name; an existing row is never changed. Says whether a
     // row of that name is in the index now (false when a statement failed).
     bool addPresetToDB(const std::string& name, const std::string& author, const std::string& comment,
@@ -94,10 +106,22 @@ public:
     // replaced character becoming '_'.
     static juce::File fileForName(const std::string& name);
 
+    // One "*.json" file of the preset folder as this store's opening found it: read, with what
+    // the reader said, or passed over unread (its name has a row, or it was found unindexable
+    // before and has not changed since).
+    struct ScannedFile
+    {
+        juce::File file;
+        bool read = false;
+        SmallFileReader::Status status = SmallFileReader::Status::missing;
+        size_t bytesRead = 0;
+    };
+
     sqlite3* db = nullptr;
     std::vector<std::string> missingNames;
     std::vector<ColumnDef> columns;
     FactoryPresetData factoryPresets;
+    std::vector<ScannedFile> scannedFiles;
 
 private:
     std::string createStatement() const;
@@ -107,6 +131,9 @@ private:
     // Whether indexing a file of the folder scan could add a row, given the names indexed.
     static bool couldIndexAnything(const juce::File& file, const std::unordered_set<std::string>& indexed);
     void scanPresetFolder();
+    Indexing indexContent(const juce::File& file, const SmallFileReader::Result& content);
+    Indexing addRow(const std::string& name, const std::string& author, const std::string& comment,
+                    const std::string& date, const std::string& category, bool factory);
 
     JUCE_DECLARE_NON_COPYABLE(PresetManager)
 };

@@ -100,6 +100,8 @@ void SavePresetComponent::visibilityChanged()
 
 void SavePresetComponent::showMessage(const juce::String& message)
 {
+    // Whatever the dialog says next, it is no longer about the save that happened.
+    saved = false;
     const auto text = message.toStdString();
     if (messageLabel.text != text || messageLabel.isVisible() != message.isNotEmpty())
     {
@@ -132,6 +134,8 @@ std::optional<juce::String> SavePresetComponent::refusalFor(const juce::String& 
 void SavePresetComponent::savePresetIfValid()
 {
     // The fields as they are now: their change notices arrive later than a quick Return.
+    if (saved)
+        return close();
     checkValidity();
     if (saveButton.inactive)
         return;
@@ -186,16 +190,24 @@ void SavePresetComponent::finishSave(const juce::File& file, const std::string& 
     settings.preset_author = author;
     settings.saveDataToFile();
 
-    const bool listed = editor.presetManager.addOrUpdatePresetFromFile(file);
+    const auto indexing = editor.presetManager.indexPresetFile(file);
     editor.presetSection.APVTSToGUI(apvts);
     editor.topBar.patchSelector.setText(name);
-    // The preset is saved, but the index (another window may hold the database) did not take
-    // it: the list stays as it was until the folder is scanned again.
-    if (! listed)
-        return showMessage("Saved as a file, but it could not be added to the preset list: "
-                           "it will be listed at the next opening of the window.");
-    editor.presetSection.model.refresh();
-    close();
+    if (indexing == PresetManager::Indexing::listed)
+    {
+        editor.presetSection.model.refresh();
+        return close();
+    }
+    // The preset is saved, but the index did not take it: the list stays as it was. Another
+    // window may hold the database for now, and the next opening's scan lists the file; a
+    // database that cannot be used lists nothing new until it can be. Either way there is
+    // nothing left to save, so Save closes the dialog from here on, as Cancel does.
+    showMessage(indexing == PresetManager::Indexing::databaseUnusable
+                    ? "Saved as a file, but the preset database cannot be used: the preset will not be listed "
+                      "until it can be."
+                    : "Saved as a file, but it could not be added to the preset list: it will be listed at the "
+                      "next opening of the window.");
+    saved = true;
 }
 
 void SavePresetComponent::resized()

@@ -17,7 +17,8 @@ class QuorvaneEditor;
 // current state as a preset file into the presets folder, indexes it, refreshes the browser and
 // shows the name in the top bar. A name that cannot be saved, a declined overwrite or a failed
 // write keep the dialog open with a message and change nothing. A file written that the index
-// did not take keeps it open with a message too, the preset saved but not yet listed.
+// did not take keeps it open with a message too, the preset saved but not yet listed; Save or
+// Cancel then closes it.
 //
 // It reaches the preset store, the browser and the top bar's patch name through the editor, and
 // only when it saves: the editor builds the dialog before all three.
@@ -60,6 +61,9 @@ private:
                     const std::string& comment, const std::string& category);
 
     AsyncQuestion overwriteQuestion;
+    // The last Save wrote the file but the index did not list it; the message says so, and the
+    // next Save only closes the dialog.
+    bool saved = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(SavePresetComponent)
 };

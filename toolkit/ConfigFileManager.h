@@ -1,5 +1,6 @@
 #pragma once
 
+#include "toolkit/SmallFileReader.h"
 #include <juce_core/juce_core.h>
 #include <string>
 
@@ -15,8 +16,14 @@ public:
 
     // Resets the fields to their defaults and reads the file again from the current home
     // folder (creating the folder, and the file when there is none). Construction runs it once;
-    // it is public so that a fresh home folder can be read without a new process.
-    void loadFromFile();
+    // it is public so that a fresh home folder can be read without a new process. Tells what
+    // was found at the path and how much of it was read.
+    SmallFileReader::Result loadFromFile();
+
+    // Resets the fields to their defaults and takes what the text of a settings file holds. Text
+    // that is not a settings document (not XML, another root, a DOCTYPE, or elements nested
+    // deeper than a settings file has them) leaves the defaults; says whether it was one.
+    bool readFromText(const std::string& text);
 
     // Writes all five fields, through a temporary file in the same folder that is moved over
     // the settings file, so a failed write leaves the previous file whole.
@@ -33,6 +40,7 @@ public:
 
 private:
     QuorvaneConfigFileManager();
+    void setDefaults();
     void readSettings(const juce::XmlElement& root);
 
     JUCE_DECLARE_NON_COPYABLE(QuorvaneConfigFileManager)

@@ -1,4 +1,6 @@
 #include "PresetDocumentFixture.h"
+#include "toolkit/OddFiles.h"
+#include "toolkit/TemporaryHome.h"
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -338,6 +340,64 @@ TEST(PresetDocument, FileLoaderReadsExistingFilesOnly)
     expectSameDocument(customDocument(), documentOf(chooser.processor));
     EXPECT_TRUE(chooser.notices.empty());
     folder.deleteRecursively();
+}
+
+// The browser's loader reads a user preset only from a regular file below the preset limit:
+// anything else at the path comes back at once and changes nothing, a file too large for a
+// preset, or too deeply nested, is refused as malformed, and a link to a preset elsewhere loads it.
+TEST(PresetDocument, FileLoaderReadsOnlyRegularFilesWithinTheLimit)
+{
+    using Status = SmallFileReader::Status;
+    TemporaryHome home;
+    const auto elsewhere = home.folder.getChildFile("elsewhere/Linked.json");
+    elsewhere.getParentDirectory().createDirectory();
+    const auto documentText = text(customDocument());
+    ASSERT_TRUE(elsewhere.replaceWithText(documentText));
+    const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+
+    struct Case
+    {
+        std::string name;
+        std::function<bool(const juce::File&)> make;
+        Status status;
+        size_t bytesRead;
+        bool refused, applied;
+    };
+    const auto odd = [&elsewhere](OddFile kind) { return oddFileMaker(kind, elsewhere); };
+    const Case cases[] = {
+        { nameOf(OddFile::fifo), odd(OddFile::fifo), Status::notRegularFile, 0, false, false },
+        { nameOf(OddFile::linkToDevZero), odd(OddFile::linkToDevZero), Status::notRegularFile, 0, false, false },
+        { nameOf(OddFile::directory), odd(OddFile::directory), Status::notRegularFile, 0, false, false },
+        { nameOf(OddFile::hundredMegabytes), odd(OddFile::hundredMegabytes), Status::tooLarge, 0, true, false },
+        { "nested 100,000 deep", [&deep](const juce::File& f) { return f.replaceWithData(deep.data(), deep.size()); },
+          Status::read, deep.size(), true, false },
+        { nameOf(OddFile::linkToFileElsewhere), odd(OddFile::linkToFileElsewhere), Status::read,
+          (size_t) elsewhere.getSize(), false, true },
+    };
+
+    int index = 0;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const auto path = home.folder.getChildFile("presets/case" + juce::String(index++) + ".json");
+        ASSERT_TRUE(c.make(path));
+        const auto entry = entryAt(path);
+        PresetReader reader;
+        const auto before = documentOf(reader.processor);
+
+        SmallFileReader::Result result;
+        ASSERT_TRUE(finishes([&] { result = reader.processor.presetDocument.readFile(path.getFullPathName()); }));
+
+        EXPECT_EQ(result.status, c.status);
+        EXPECT_EQ(result.bytesRead, c.bytesRead);
+        EXPECT_LT(result.bytesRead, SmallFileReader::presetDocumentLimit);
+        ASSERT_EQ(reader.notices.size(), c.refused ? 1u : 0u);
+        if (c.refused)
+            EXPECT_EQ(reader.notices[0].title, "Invalid Preset!");
+        expectSameDocument(c.applied ? customDocument() : before, documentOf(reader.processor));
+        EXPECT_EQ(entryAt(path), entry);
+    }
+    EXPECT_EQ(elsewhere.loadFileAsString(), juce::String(documentText));
 }
 
 // Every malformed input leaves the whole state as it was and is reported once. The mutations sit

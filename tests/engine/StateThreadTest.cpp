@@ -265,3 +265,62 @@ TEST(ThreadedState, VersionAlertIsShownAsynchronouslyOnTheMessageThread)
     dispatchPendingMessages();
     EXPECT_EQ(juce::Component::getCurrentlyModalComponent(), nullptr);
 }
+
+namespace
+{
+// A document whose trees differ from a fresh processor's and from each other's by variant: the
+// routing mode, both filter types and the run modes, all of which the message thread sets.
+json documentWithTrees(int variant)
+{
+    auto document = customDocument(variant);
+    auto& misc = document["non_audio"]["misc"];
+    misc["routing"] = variant == 0 ? 1.0 : 2.0;
+    misc["mseg1_run"] = variant == 0 ? 20.0 : 30.0;
+    misc["mseg4_run"] = variant == 0 ? 40.0 : 20.0;
+    document["non_audio"]["filter"]["fil2_type"] = variant == 0 ? 220.0 : 50.0;
+    return document;
+}
+} // namespace
+
+// A host sets its state on a thread of its own while the message thread is busy (here: waiting
+// for that very thread) and asks for the state again before the message thread has run. The
+// parameters, curves and routings of the load are in place at once, its trees only once the
+// message thread takes them: the state the host gets is still the document it set, never its
+// parameters with the trees of before. Once the message thread runs, the trees follow, the
+// later load's last.
+TEST(ThreadedHostState, StateAskedForBeforeTheMessageThreadRunsIsTheDocumentThatWasSet)
+{
+    QuorvaneAudioProcessor processor;
+    auto misc = processor.apvts.state.getChildWithName("misc");
+    auto filter = processor.apvts.state.getChildWithName("filter");
+    const auto fresh = documentOf(processor);
+    const auto first = documentWithTrees(0);
+    const auto second = documentWithTrees(1);
+
+    juce::MemoryBlock afterFirst, afterSecond;
+    std::thread host([&] {
+        setHostState(processor, json::to_bson(first));
+        processor.getStateInformation(afterFirst);
+        setHostState(processor, json::to_bson(second));
+        processor.getStateInformation(afterSecond);
+    });
+    host.join();
+
+    const auto* bytes = static_cast<const std::uint8_t*>(afterFirst.getData());
+    expectSameDocument(first, json::from_bson(bytes, bytes + afterFirst.getSize()));
+    bytes = static_cast<const std::uint8_t*>(afterSecond.getData());
+    expectSameDocument(second, json::from_bson(bytes, bytes + afterSecond.getSize()));
+    // The message thread has not run: the trees themselves are as they were.
+    EXPECT_EQ(static_cast<double>(misc["mseg1_run"]), fresh["non_audio"]["misc"]["mseg1_run"].get<double>());
+    EXPECT_EQ(static_cast<double>(filter["fil2_type"]), fresh["non_audio"]["filter"]["fil2_type"].get<double>());
+
+    dispatchPendingMessages();
+    EXPECT_EQ(static_cast<double>(misc["mseg1_run"]), 30.0);
+    EXPECT_EQ(static_cast<double>(misc["mseg4_run"]), 20.0);
+    EXPECT_EQ(static_cast<double>(filter["fil2_type"]), 50.0);
+    expectSameDocument(second, documentOf(processor));
+    juce::MemoryBlock settled;
+    processor.getStateInformation(settled);
+    bytes = static_cast<const std::uint8_t*>(settled.getData());
+    expectSameDocument(second, json::from_bson(bytes, bytes + settled.getSize()));
+}

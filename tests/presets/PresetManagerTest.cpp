@@ -1,8 +1,12 @@
+#include "toolkit/OddFiles.h"
 #include "HeldDatabase.h"
 #include "PresetStoreFixture.h"
 
 #include <sqlite3.h>
+#include <algorithm>
 #include <chrono>
+#include <map>
+#include <memory>
 #include <optional>
 #include <thread>
 
@@ -235,6 +239,103 @@ TEST_F(PresetStoreTest, TheFolderScanSurvivesASymbolicLinkCycle)
 
     const PresetManager store;
     EXPECT_EQ(sqlite("SELECT NAME FROM PRESETS WHERE FACTORY = 0"), "Top\n");
+}
+
+// Whatever lies in the preset folder, the store opens at once: only the folder's own files are
+// looked at (no subfolder, no linked tree), none is read beyond the preset limit, what cannot
+// be a preset gets no row and stays as it was, and a file found unindexable is not read again
+// at the next opening until it changes.
+TEST_F(PresetStoreTest, AnythingInThePresetFolderOpensAtOnceAndIsReadAtMostOnce)
+{
+    using kvn::SmallFileReader;
+    using namespace kvn::test;
+    using Status = SmallFileReader::Status;
+    writeUserPreset(indexDocument("Good"));
+    const auto elsewhere = writeFile(home.folder.getChildFile("elsewhere/passwd"), "root:x:0:0::/root:/bin/sh\n");
+    writeFile(presetFolder().getChildFile("sub").getChildFile("Nested.json"), indexDocument("Nested").dump());
+    ASSERT_TRUE(juce::File("/usr").createSymbolicLink(presetFolder().getChildFile("usr"), true));
+    const std::string deep(100000, '[');
+
+    struct Case
+    {
+        const char* fileName;
+        std::function<bool(const juce::File&)> make;
+        Status status;
+        size_t bytesRead;
+    };
+    const auto odd = [&elsewhere](OddFile kind) { return oddFileMaker(kind, elsewhere); };
+    const Case cases[] = {
+        { "x.json", odd(OddFile::fifo), Status::notRegularFile, 0 },
+        { "zero.json", odd(OddFile::linkToDevZero), Status::notRegularFile, 0 },
+        { "evil.json", odd(OddFile::linkToFileElsewhere), Status::read, 26 },
+        { "huge.json", odd(OddFile::hundredMegabytes), Status::tooLarge, 0 },
+        { "deep.json", [&deep](const juce::File& f) { return writeFile(f, deep).existsAsFile(); }, Status::read, deep.size() },
+        { "Good.json", [](const juce::File& f) { return f.existsAsFile(); }, Status::read, (size_t) kvn::PresetManager::fileForName("Good").getSize() },
+    };
+    std::map<std::string, std::string> before;
+    for (const auto& c : cases)
+    {
+        const auto file = presetFolder().getChildFile(c.fileName);
+        ASSERT_TRUE(c.make(file)) << c.fileName;
+        before[c.fileName] = entryAt(file);
+    }
+    ASSERT_TRUE(makeOddFile(OddFile::directory, presetFolder().getChildFile("dir.json")));
+
+    const auto open = [](std::unique_ptr<kvn::PresetManager>& store)
+    { return finishes([&store] { store = std::make_unique<kvn::PresetManager>(); }); };
+    std::unique_ptr<kvn::PresetManager> store;
+    ASSERT_TRUE(open(store));
+    EXPECT_EQ(sqlite("SELECT NAME FROM PRESETS WHERE FACTORY = 0"), "Good\n");
+    ASSERT_EQ(store->scannedFiles.size(), std::size(cases));
+    for (const auto& scanned : store->scannedFiles)
+    {
+        const auto name = scanned.file.getFileName().toStdString();
+        SCOPED_TRACE(name);
+        ASSERT_EQ(scanned.file.getParentDirectory(), presetFolder());
+        const auto c = std::find_if(std::begin(cases), std::end(cases), [&name](const Case& k) { return name == k.fileName; });
+        ASSERT_NE(c, std::end(cases));
+        EXPECT_TRUE(scanned.read);
+        EXPECT_EQ(scanned.status, c->status);
+        EXPECT_EQ(scanned.bytesRead, c->bytesRead);
+        EXPECT_LT(scanned.bytesRead, SmallFileReader::presetDocumentLimit);
+        EXPECT_EQ(entryAt(scanned.file), before[name]);
+    }
+    EXPECT_EQ(elsewhere.loadFileAsString(), "root:x:0:0::/root:/bin/sh\n");
+
+    // The next opening reads none of them: they are unchanged, and "Good" has its row.
+    ASSERT_TRUE(open(store));
+    ASSERT_EQ(store->scannedFiles.size(), std::size(cases));
+    for (const auto& scanned : store->scannedFiles)
+        EXPECT_FALSE(scanned.read) << scanned.file.getFileName();
+
+    // A changed file is read again, and a preset now.
+    writeUserPreset(indexDocument("deep"));
+    ASSERT_TRUE(open(store));
+    EXPECT_EQ(sqlite("SELECT NAME FROM PRESETS WHERE FACTORY = 0 ORDER BY NAME"), "Good\ndeep\n");
+    for (const auto& scanned : store->scannedFiles)
+        EXPECT_EQ(scanned.read, scanned.file.getFileName() == "deep.json") << scanned.file.getFileName();
+}
+
+// A FIFO, a device or a directory in place of presets.db leaves the store without a database,
+// as one that cannot be opened: the window opens, nothing is listed, nothing is written there.
+TEST_F(PresetStoreTest, AnythingButAFileInPlaceOfTheDatabaseLeavesTheStoreEmpty)
+{
+    using namespace kvn::test;
+    for (const auto kind : { OddFile::fifo, OddFile::linkToDevZero, OddFile::directory })
+    {
+        SCOPED_TRACE(nameOf(kind));
+        const auto database = kvn::PresetManager::getDatabaseFile();
+        ASSERT_TRUE(database.deleteRecursively());
+        ASSERT_TRUE(makeOddFile(kind, database));
+        const auto before = entryAt(database);
+        std::unique_ptr<kvn::PresetManager> store;
+        ASSERT_TRUE(finishes([&store] { store = std::make_unique<kvn::PresetManager>(); }));
+        std::vector<PresetMetaData> rows;
+        store->requestMetaDataVector({}, false, 2, true, rows);
+        EXPECT_TRUE(rows.empty());
+        EXPECT_EQ(store->indexPresetFile(writeUserPreset(indexDocument("Any"))), kvn::PresetManager::Indexing::databaseUnusable);
+        EXPECT_EQ(entryAt(database), before);
+    }
 }
 
 struct NameCase

@@ -239,6 +239,45 @@ TEST_F(SavePresetTest, AFileTheIndexDoesNotTakeIsToldAsSavedButNotListedAndIsLis
     }
 }
 
+// A database that cannot take rows at all (a damaged presets.db): the message says what is true,
+// the preset saved as a file and not listed until the database can be used, and from there Save
+// closes the dialog as Cancel does, without asking to overwrite what it has just written.
+TEST_F(SavePresetTest, ADatabaseThatCannotBeUsedIsToldAsSuchAndSaveOrCancelCloses)
+{
+    const auto database = PresetManager::getDatabaseFile();
+    const auto damaged = juce::String::repeatedString("not a database ", 400);
+    ASSERT_TRUE(database.replaceWithText(damaged));
+    window.reopen();
+    const auto listed = window.browser().model.rows.size();
+
+    for (const bool cancel : { false, true })
+    {
+        SCOPED_TRACE(cancel ? "Cancel" : "Save");
+        const juce::String name = cancel ? "Unlisted Two" : "Unlisted One";
+        openDialog();
+        fillNameAndAuthor(name);
+        window.clickCentre(dialog().saveButton);
+
+        EXPECT_TRUE(dialogShows());
+        EXPECT_TRUE(dialog().messageLabel.isVisible());
+        EXPECT_EQ(dialog().messageLabel.text, "Saved as a file, but the preset database cannot be used: the preset "
+                                              "will not be listed until it can be.");
+        if (! cancel)
+            saveScreenshot(window.editor(), "save_dialog_database_unusable_zoom8.png");
+        EXPECT_TRUE(PresetManager::fileForName(name.toStdString()).existsAsFile());
+        EXPECT_EQ(stringSetting(window.processor(), "preset_name"), name.toStdString());
+        EXPECT_EQ(window.editor().topBar.patchSelector.text, name.toStdString());
+        EXPECT_EQ(window.browser().model.rows.size(), listed);
+
+        window.clickCentre(cancel ? dialog().cancelButton : dialog().saveButton);
+        EXPECT_FALSE(dialog().isVisible());
+        EXPECT_FALSE(window.editor().dimCurtain.isVisible());
+        // Nothing was asked: no overwrite question stands open.
+        EXPECT_EQ(juce::Component::getCurrentlyModalComponent(), nullptr);
+    }
+    EXPECT_EQ(database.loadFileAsString(), damaged);
+}
+
 TEST_F(SavePresetTest, NamesAreRefusedWithAMessageOrSavedInsideThePresetsFolder)
 {
     const juce::File outside("/tmp/x.json");

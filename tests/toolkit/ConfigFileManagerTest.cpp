@@ -1,3 +1,4 @@
+#include "OddFiles.h"
 #include "TemporaryHome.h"
 #include "toolkit/ConfigFileManager.h"
 #include <gtest/gtest.h>
@@ -163,4 +164,93 @@ TEST_F(SettingsFile, UnwritableLocationKeepsTheValuesInMemory)
     settings().saveDataToFile();
     EXPECT_EQ(settings().gui_size, 6);
     EXPECT_TRUE(file().isDirectory());
+}
+
+// Whatever lies where the settings file should be, the settings come up at once: with the
+// defaults when it is not a settings file that can be read (a link to a settings file elsewhere
+// is one), never more than the limit read from it, and nothing written over it.
+TEST_F(SettingsFile, AnythingInPlaceOfTheFileGivesTheDefaultsAndStaysAsItIs)
+{
+    using kvn::SmallFileReader;
+    using namespace kvn::test;
+    using Status = SmallFileReader::Status;
+    const auto elsewhere = home.folder.getChildFile("elsewhere.conf");
+    ASSERT_TRUE(elsewhere.replaceWithText("<main_config><gui_size data=\"10\"/></main_config>"));
+    // Entities that refer to each other: JUCE's expansion of them never ends.
+    const std::string entities = "<?xml version=\"1.0\"?><!DOCTYPE main_config [<!ENTITY a \"&b;&b;&b;\">"
+                                 "<!ENTITY b \"&a;&a;&a;\">]><main_config><gui_size data=\"&a;\"/></main_config>";
+
+    const std::string pi = "<?xml version=\"1.0\"?><main_config><gui_size data=\"12\"/><?x y?>text</main_config>";
+    const std::string inTag = "<main_config><gui_size data=\"12\"/><a b=\"<?x?>\"/>text</main_config>";
+    const std::string unfinished = "<main_config><gui_size data=\"12\"/>&#x";
+    const std::string references = "<main_config><gui_size data=\"1&#50;\"/>&#x41;&amp;&lt;</main_config>";
+
+    struct Case
+    {
+        std::string name;
+        std::function<bool(const juce::File&)> make;
+        Status status;
+        size_t bytesRead;
+        int guiSize;
+    };
+    const auto odd = [&elsewhere](OddFile kind) { return oddFileMaker(kind, elsewhere); };
+    const auto text = [](std::string content) {
+        return [content](const juce::File& f) { return f.replaceWithData(content.data(), content.size()); };
+    };
+    const Case cases[] = {
+        { nameOf(OddFile::fifo), odd(OddFile::fifo), Status::notRegularFile, 0, 8 },
+        { nameOf(OddFile::linkToDevZero), odd(OddFile::linkToDevZero), Status::notRegularFile, 0, 8 },
+        { nameOf(OddFile::linkToFileElsewhere), odd(OddFile::linkToFileElsewhere), Status::read,
+          (size_t) elsewhere.getSize(), 10 },
+        { nameOf(OddFile::hundredMegabytes), odd(OddFile::hundredMegabytes), Status::tooLarge, 0, 8 },
+        { nameOf(OddFile::directory), odd(OddFile::directory), Status::notRegularFile, 0, 8 },
+        // 50,000 levels are beyond the limit already; 9,000 fit in it and are refused unparsed.
+        { "nested 50,000 deep", text(nestedSettings(50000)), Status::tooLarge, 0, 8 },
+        { "nested 9,000 deep", text(nestedSettings(9000)), Status::read, nestedSettings(9000).size(), 8 },
+        { "nested 9 deep", text(nestedSettings(8)), Status::read, nestedSettings(8).size(), 8 },
+        { "nested 8 deep", text(nestedSettings(7)), Status::read, nestedSettings(7).size(), 12 },
+        { "DOCTYPE with entities", text(entities), Status::read, entities.size(), 8 },
+        { "DOCTYPE alone", text("<!DOCTYPE main_config><main_config><gui_size data=\"10\"/></main_config>"),
+          Status::read, 70, 8 },
+        // JUCE's parser loops for ever on a processing instruction followed by text in an element,
+        // also one it meets after a tag it gave up on, and reads past the end after "&#x".
+        { "processing instruction in an element", text(pi), Status::read, pi.size(), 8 },
+        { "'<' inside a tag", text(inTag), Status::read, inTag.size(), 8 },
+        { "unfinished reference", text(unfinished), Status::read, unfinished.size(), 8 },
+        { "complete references", text(references), Status::read, references.size(), 12 },
+        { "DOCTYPE in a comment", text("<!-- <!DOCTYPE x> --><main_config><gui_size data=\"10\"/></main_config>"),
+          Status::read, 69, 10 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(file().deleteRecursively());
+        ASSERT_TRUE(c.make(file()));
+        const auto before = entryAt(file());
+        settings().gui_size = 12;
+
+        SmallFileReader::Result result;
+        ASSERT_TRUE(finishes([&] { result = settings().loadFromFile(); }));
+
+        EXPECT_EQ(result.status, c.status);
+        EXPECT_EQ(result.bytesRead, c.bytesRead);
+        EXPECT_LT(result.bytesRead, SmallFileReader::settingsLimit);
+        EXPECT_EQ(settings().gui_size, c.guiSize);
+        EXPECT_TRUE(settings().warn_openGL);
+        EXPECT_EQ(entryAt(file()), before);
+        // Nothing else was written into the folder either.
+        EXPECT_EQ(file().getParentDirectory().getNumberOfChildFiles(juce::File::findFilesAndDirectories), 1);
+    }
+    EXPECT_EQ(elsewhere.loadFileAsString(), "<main_config><gui_size data=\"10\"/></main_config>");
+
+    // A change replaces the link with a settings file; the file it led to stays as it was.
+    ASSERT_TRUE(file().deleteRecursively());
+    ASSERT_TRUE(makeOddFile(OddFile::linkToFileElsewhere, file(), elsewhere));
+    settings().loadFromFile();
+    settings().gui_size = 6;
+    settings().saveDataToFile();
+    EXPECT_FALSE(file().isSymbolicLink());
+    EXPECT_TRUE(file().loadFileAsString().contains("<gui_size data=\"6\"/>"));
+    EXPECT_EQ(elsewhere.loadFileAsString(), "<main_config><gui_size data=\"10\"/></main_config>");
 }

@@ -1,6 +1,7 @@
 #include "HostState.h"
 
 #include "HostError.h"
+#include "engine/DepthLimitedBuilder.h"
 
 #include <nlohmann/json.hpp>
 
@@ -36,8 +37,21 @@ juce::MemoryBlock HostState::readPresetFile (const juce::File& file)
 
     try
     {
+        // Converting to BSON descends one call per level: a deeper document than the plug-in
+        // reads as its state is refused here, before it could exhaust the stack.
         const auto* begin = static_cast<const char*> (text.getData());
-        const auto bson = nlohmann::json::to_bson (nlohmann::json::parse (begin, begin + text.getSize()));
+        nlohmann::json document;
+        DepthLimitedBuilder builder (document);
+        const bool parsed = nlohmann::json::sax_parse (begin, begin + text.getSize(), &builder);
+
+        if (builder.wasTooDeep())
+            badStateFile (file, "it nests deeper than the " + juce::String (DepthLimitedBuilder::maxDepth)
+                                    + " levels the plug-in reads in a state");
+
+        if (! parsed)
+            badStateFile (file, "it is not a JSON document");
+
+        const auto bson = nlohmann::json::to_bson (document);
         return { bson.data(), bson.size() };
     }
     catch (const nlohmann::json::exception& error)
