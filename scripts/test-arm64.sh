@@ -15,11 +15,13 @@ step() { echo; echo "=== $* (at ${SECONDS}s) ==="; }
 
 step "Packages"
 "$root/scripts/setup.sh"
-# The cross compilers, qemu-user, and the arm64 builds of the libraries that the plug-in (through
-# JUCE) and its tests link.
+# The cross compilers, qemu-user, the arm64 builds of the libraries that the plug-in (through
+# JUCE) and its tests link, and of the X11 libraries JUCE loads when it opens a window.
 "$root/scripts/setup.sh" crossbuild-essential-arm64 qemu-user-static file \
     libfreetype-dev:arm64 libpng-dev:arm64 libjpeg-dev:arm64 libgl-dev:arm64 zlib1g-dev:arm64 \
-    libsqlite3-dev:arm64 libgtest-dev:arm64
+    libsqlite3-dev:arm64 libgtest-dev:arm64 \
+    libx11-6:arm64 libxext6:arm64 libxcursor1:arm64 libxinerama1:arm64 libxrandr2:arm64 \
+    libxrender1:arm64 libxss1:arm64
 
 step "Generated resources, on this machine"
 # The image and factory preset generators run during the build, so they are built for this machine
@@ -47,8 +49,24 @@ while IFS= read -r suite; do
     filter+="${filter:+:}$suite.*:*/$suite.*"
 done < <(grep -rhoE '^(TEST|TEST_F|TEST_P)\( *[A-Za-z0-9_]+' "$root/tests/engine" | sed -E 's/.*\( *//' | sort -u)
 test_home="$(mktemp -d)"
-trap 'rm -rf "$test_home"' EXIT
-# The engine's tests open no window: no display, so none is looked for.
-HOME="$test_home" env -u DISPLAY "$emulator" "$build/tests/quorvane_tests" --gtest_filter="$filter"
+pids=()
+cleanup() {
+    for pid in "${pids[@]}"; do
+        kill "$pid" 2>/dev/null || true
+    done
+    rm -rf "$test_home"
+}
+trap cleanup EXIT
+# One engine test shows an alert window: without a display, a private Xvfb with openbox serves it.
+if [ -z "${DISPLAY:-}" ]; then
+    export DISPLAY=":$((90 + RANDOM % 400))"
+    Xvfb "$DISPLAY" -screen 0 1920x1200x24 -nolisten tcp -noreset >/dev/null 2>&1 &
+    pids+=($!)
+    for _ in $(seq 100); do xprop -root >/dev/null 2>&1 && break; sleep 0.1; done
+    openbox >/dev/null 2>&1 &
+    pids+=($!)
+    for _ in $(seq 100); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break; sleep 0.1; done
+fi
+HOME="$test_home" "$emulator" "$build/tests/quorvane_tests" --gtest_filter="$filter"
 
 step "arm64 build and engine tests passed"
