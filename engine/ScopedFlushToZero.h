@@ -1,6 +1,12 @@
 #pragma once
 
+#if defined(__x86_64__) || defined(_M_X64)
 #include <xmmintrin.h>
+#elif defined(__aarch64__)
+#include <cstdint>
+#else
+#error "ScopedFlushToZero knows the floating-point control register of x86-64 and 64-bit Arm only"
+#endif
 
 namespace kvn
 {
@@ -11,25 +17,49 @@ namespace kvn
 class ScopedFlushToZero
 {
 public:
-    ScopedFlushToZero() noexcept : previous(_mm_getcsr())
+    ScopedFlushToZero() noexcept : previous(readControl())
     {
         if (! alreadySet())
-            _mm_setcsr(previous | flushBits);
+            writeControl(previous | flushBits);
     }
 
     ~ScopedFlushToZero()
     {
         if (! alreadySet())
-            _mm_setcsr(previous);
+            writeControl(previous);
     }
 
     ScopedFlushToZero(const ScopedFlushToZero&) = delete;
     ScopedFlushToZero& operator=(const ScopedFlushToZero&) = delete;
 
 private:
+#if defined(__aarch64__)
+    // FPCR's FZ bit (24) makes denormal inputs and results zero, single and double precision
+    // alike: MXCSR's FTZ and DAZ in one.
+    using Control = std::uint64_t;
+    static constexpr Control flushBits = Control { 1 } << 24;
+
+    static Control readControl() noexcept
+    {
+        Control value;
+        asm volatile("mrs %0, fpcr" : "=r"(value));
+        return value;
+    }
+
+    // The clobber keeps the compiler from moving memory accesses (and the arithmetic on them)
+    // across the mode change.
+    static void writeControl(Control value) noexcept { asm volatile("msr fpcr, %0" : : "r"(value) : "memory"); }
+#else
+    // MXCSR's FTZ (bit 15) and DAZ (bit 6).
+    using Control = unsigned int;
+    static constexpr Control flushBits = 0x8040;
+
+    static Control readControl() noexcept { return _mm_getcsr(); }
+    static void writeControl(Control value) noexcept { _mm_setcsr(value); }
+#endif
+
     bool alreadySet() const noexcept { return (previous & flushBits) == flushBits; }
 
-    static constexpr unsigned int flushBits = 0x8040;
-    const unsigned int previous;
+    const Control previous;
 };
 } // namespace kvn

@@ -1,17 +1,22 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build and the tests need. Safe to run again: it installs
-# only what is missing.
+# Installs the Debian packages the build and the tests need, or the packages given as arguments
+# (another architecture's as name:arch, e.g. libfreetype-dev:arm64, which first adds that
+# architecture to dpkg). Safe to run again: it installs only what is missing, and never lets apt
+# remove or downgrade a package.
 set -euo pipefail
 
 packages=(
     build-essential cmake ninja-build pkg-config ccache patch
     juce-modules-source juce-tools
-    nlohmann-json3-dev libsqlite3-dev sqlite3
+    nlohmann-json3-dev libsqlite3-dev sqlite3 libsimde-dev
     libgtest-dev googletest libbenchmark-dev
     clang libclang-rt-14-dev
     xvfb xauth x11-utils x11-apps openbox libgl1-mesa-dri mesa-utils imagemagick
     fonts-roboto-unhinted fonts-dejavu-core
 )
+if [ $# -gt 0 ]; then
+    packages=("$@")
+fi
 
 missing=()
 for package in "${packages[@]}"; do
@@ -65,12 +70,35 @@ apt_get_waiting() {
     done
 }
 
+# Another architecture's libraries come through Debian's multiarch.
+for package in "${missing[@]}"; do
+    architecture="${package##*:}"
+    if [ "$architecture" != "$package" ] && [ "$architecture" != "$(dpkg --print-architecture)" ] \
+        && ! dpkg --print-foreign-architectures | grep -qx "$architecture"; then
+        echo "setup: adding the architecture $architecture to dpkg (multiarch)"
+        dpkg --add-architecture "$architecture"
+    fi
+done
+
 echo "setup: if another package operation is running, this waits up to ${lock_wait} s for it to finish"
 if ! apt_get_waiting update; then
     echo "setup: apt-get update failed; check the network and the package sources" >&2
     exit 1
 fi
-if ! apt_get_waiting install -y --no-install-recommends "${missing[@]}"; then
+# A library of two architectures must have the same version in both, so installing another
+# architecture's can make apt want to remove or downgrade this machine's packages: the plan is
+# looked at first, and such a plan installs nothing.
+plan=$(apt-get "${apt_options[@]}" -s install --no-remove --no-install-recommends "${missing[@]}" 2>&1) || {
+    echo "$plan" >&2
+    echo "setup: apt-get cannot install ${missing[*]} without removing packages; nothing was changed" >&2
+    exit 1
+}
+if grep -qE "^Remv |DOWNGRADED" <<<"$plan"; then
+    echo "$plan" >&2
+    echo "setup: installing ${missing[*]} would remove or downgrade packages; nothing was changed" >&2
+    exit 1
+fi
+if ! apt_get_waiting install -y --no-remove --no-install-recommends "${missing[@]}"; then
     echo "setup: apt-get could not install: ${missing[*]}" >&2
     exit 1
 fi

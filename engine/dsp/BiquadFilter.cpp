@@ -1,8 +1,9 @@
 #include "engine/dsp/BiquadFilter.h"
 
+#include "engine/dsp/Sse2Intrinsics.h"
+
 #include <algorithm>
 #include <cmath>
-#include <emmintrin.h>
 
 namespace kvn
 {
@@ -10,7 +11,7 @@ namespace
 {
 constexpr double twoPi = 6.283185307179586;
 constexpr double highestFrequencyFraction = 0.49;
-// n SSE2 registers of two doubles each: the values of n left/right pairs of sections, computed
+// n vector registers of two doubles each: the values of n left/right pairs of sections, computed
 // side by side. Each operation rounds as its scalar form does.
 template <int n>
 struct Lanes

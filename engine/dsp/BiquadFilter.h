@@ -48,7 +48,7 @@ public:
     void setSamplerate(float newSampleRate) override;
     void computeCoefficients();
     // Six sections at once (three pairs of a left section and its right twin), side by side in
-    // SSE2 registers: each gets what its own computeCoefficients() would give it.
+    // vector registers: each gets what its own computeCoefficients() would give it.
     static void computeCoefficients(BiquadEQ* const (&sections)[6]);
 
     float q = 1.0f;

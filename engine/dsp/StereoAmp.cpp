@@ -1,8 +1,9 @@
 #include "engine/dsp/StereoAmp.h"
 
+#include "engine/dsp/Sse2Intrinsics.h"
+
 #include <algorithm>
 #include <cmath>
-#include <xmmintrin.h>
 
 namespace kvn
 {

@@ -1,8 +1,9 @@
 #include "engine/dsp/StereoCombFilter.h"
 
+#include "engine/dsp/Sse2Intrinsics.h"
+
 #include <algorithm>
 #include <cmath>
-#include <emmintrin.h>
 
 namespace kvn
 {

@@ -1,8 +1,9 @@
 #include "engine/dsp/StereoFormantFilter.h"
 
 #include "engine/dsp/FilterSlotBinding.h"
+#include "engine/dsp/Sse2Intrinsics.h"
+
 #include <algorithm>
-#include <emmintrin.h>
 
 namespace kvn
 {

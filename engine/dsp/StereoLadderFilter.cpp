@@ -1,10 +1,10 @@
 #include "engine/dsp/StereoLadderFilter.h"
 
 #include "engine/PostedRequest.h"
+#include "engine/dsp/Sse2Intrinsics.h"
 
 #include <algorithm>
 #include <cmath>
-#include <emmintrin.h>
 
 namespace kvn
 {
