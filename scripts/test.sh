@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Builds and runs every test: the Release build (unit, integration and end-to-end tests through
-# the built bundle), an ASan+UBSan build with clang (tests and bounded fuzzing), and a TSan build
-# of the threaded tests.
+# Builds and runs every test: a compile check of the vector code for 64-bit Arm, the Release build
+# (unit, integration and end-to-end tests through the built bundle), an ASan+UBSan build with clang
+# (tests and bounded fuzzing), and a TSan build of the threaded tests.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 jobs="${QUORVANE_JOBS:-$(nproc)}"
@@ -99,6 +99,10 @@ resource_spec="$test_home/displays.json"
 run_tests() {
     ctest --resource-spec-file "$resource_spec" "$@"
 }
+
+step "arm64 compile check"
+# The sources with vector code compile for 64-bit Arm (the whole arm64 run is scripts/test-arm64.sh).
+"$root/scripts/check-arm64-simd.sh"
 
 step "Release build"
 cmake -S "$root" -B "$root/build-release" -G Ninja -DCMAKE_BUILD_TYPE=Release
