@@ -15,7 +15,6 @@ function(quorvane_patch_juce_modules)
         "vst3_run_loop_unregisters_one_view.patch|juce_audio_plugin_client/VST3/juce_VST3_Wrapper.cpp|394b2e7f715833b8400e08b500cc1ccaf41dc1e780ab72c00e100a2c18fb4fc9")
 
     set(installed_tree "${JUCE_MODULES_DIR}")
-    set(patched_tree "${CMAKE_BINARY_DIR}/juce_modules")
 
     find_program(QUORVANE_PATCH_PROGRAM patch)
     if(NOT QUORVANE_PATCH_PROGRAM)
@@ -55,8 +54,19 @@ function(quorvane_patch_juce_modules)
     endforeach()
     list(REMOVE_DUPLICATES patched_modules)
 
-    # The tree is made again only when a patch or an installed file changed, so a configure run leaves
-    # the copies' timestamps alone and nothing is compiled again for it.
+    # The tree's folder is named after the patches and the files they change. A change of either
+    # makes a new tree whose sources are all new to the build, so nothing compiled from an older
+    # copy stays in use (a module no longer patched is a link to the installed files again, which are
+    # older than what was compiled from the copy). The same patches leave the tree and its copies'
+    # timestamps alone, and nothing is compiled again for a configure run.
+    string(SHA256 tree_hash "${stamp}")
+    string(SUBSTRING "${tree_hash}" 0 12 tree_hash)
+    set(patched_tree "${CMAKE_BINARY_DIR}/juce_modules_${tree_hash}")
+    file(GLOB older_trees LIST_DIRECTORIES true "${CMAKE_BINARY_DIR}/juce_modules_*" "${CMAKE_BINARY_DIR}/juce_modules")
+    list(REMOVE_ITEM older_trees "${patched_tree}")
+    if(older_trees)
+        file(REMOVE_RECURSE ${older_trees})
+    endif()
     set(stamp_file "${patched_tree}/patches.stamp")
     set(previous_stamp "")
     if(EXISTS "${stamp_file}")
