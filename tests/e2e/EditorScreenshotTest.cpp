@@ -148,12 +148,14 @@ TEST (EditorScreenshotErrors, MalformedPresetAndUnknownActionFailWithoutAPicture
     EXPECT_EQ (badAction.run.exitCode, 2);
     EXPECT_NE (badAction.run.err.find ("unknown action"), std::string::npos) << badAction.run.err;
 
-    // Text beyond printable ASCII, and an instance the host does not load.
+    // Text beyond printable ASCII, an instance the host does not load, reopenings not counted.
     const std::pair<std::vector<std::string>, const char*> badUses[] = {
         { { "--do", "type:" }, "printable ASCII" },
         { { "--do", "type:caf\xc3\xa9" }, "printable ASCII" },
         { { "--do", "window:2" }, "see --instances" },
         { { "--instances", "2", "--do", "close-editor:3" }, "must lie between 1 and 2" },
+        { { "--do", "reopen-editor:1" }, "reopen-editor takes N:TIMES" },
+        { { "--do", "reopen-editor:1:0" }, "must lie between 1 and 10000" },
     };
     for (const auto& [arguments, message] : badUses)
     {

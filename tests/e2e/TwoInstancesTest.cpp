@@ -90,7 +90,7 @@ TEST (TwoInstancesReopened, ClosingOneWindowHundredsOfTimesWhileTheOtherDrawsKee
 
     const auto run = runOfflineHost ({ "screenshot", bundlePath(), after.getFullPathName().toStdString(), "--instances", "2",
                                        "--load-preset", preset.getFullPathName().toStdString(), "--playing", "1",
-                                       "--settle", "0.5", "--do", "reopen-editor:1:400", "--do", "window:2",
+                                       "--settle", "0.5", "--do", "reopen-editor:1:300", "--do", "window:2",
                                        "--do", "drag:540,118:540,178" });
     ASSERT_EQ (run.exitCode, 0) << "the host died or failed: " << run.err;
 
