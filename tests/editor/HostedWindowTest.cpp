@@ -1,5 +1,7 @@
 #include "EditorWindowFixture.h"
+#include "editor/MainMenu.h"
 #include "toolkit/ScreenshotFile.h"
+#include <iostream>
 
 using namespace kvn;
 using namespace kvn::test;
@@ -7,6 +9,15 @@ using namespace kvn::test::window;
 
 namespace
 {
+bool showsColour(const juce::Image& picture, juce::Colour colour)
+{
+    for (int y = 0; y < picture.getHeight(); ++y)
+        for (int x = 0; x < picture.getWidth(); ++x)
+            if (picture.getPixelAt(x, y).withAlpha(1.0f) == colour)
+                return true;
+    return false;
+}
+
 // The editor as a VST3 host on Linux shows it: in a frame that takes the sizes the host gives, as
 // JUCE's VST3 wrapper does, and hands them to the editor. The frame's native window is a child of
 // the host's window, a window of another X client; the frame learns of its window's size from the
@@ -92,5 +103,33 @@ TEST(HostedWindow, TheCurveSurfaceStaysInItsAreaWhateverSizeTheHostGivesTheWindo
         if (! samePicture(seen, drawn))
             screenshots::saveScreenshot(seen, "hosted_surface_" + name + ".png");
     }
+}
+
+// The editor's frames for a zoom come before the host's answer; what the answer uncovers of a
+// larger window needs a frame of its own, which the X server asks for with an exposure. Requests
+// that wait for the server's answer, on the render thread after each frame and on the message
+// thread while the window learns where it is, read that exposure off the connection: it is
+// handled all the same, and the whole window shows, without a mouse move to wake the loop.
+TEST(HostedWindow, AZoomedWindowShowsWholeOnceTheHostHasGivenItTheSize)
+{
+    HostedEditor hosted(4);
+    auto& editor = *hosted.editor;
+    int unpainted = 0;
+    constexpr int zooms = 120;
+    for (int i = 0; i < zooms; ++i)
+    {
+        const int frames = framesOf(editor);
+        MainMenu(editor).handleResult(i % 2 == 0 ? MainMenu::zoom200 : MainMenu::zoom100);
+        settle(editor, frames);
+        hosted.hostGives(144 * editor.guiSize, 96 * editor.guiSize);
+        const auto whole = editor.getLocalBounds();
+        if (! pumpUntil([&] { return ! showsColour(hosted.screen(whole), HostedEditor::hostColour); }, 3000))
+        {
+            ++unpainted;
+            screenshots::saveScreenshot(hosted.screen(whole), "hosted_zoom_" + juce::String(i) + ".png");
+        }
+    }
+    std::cout << "[ figures  ] " << unpainted << " of " << zooms << " zooms left part of the window unpainted\n";
+    EXPECT_EQ(unpainted, 0);
 }
 } // namespace
