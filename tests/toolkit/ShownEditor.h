@@ -148,6 +148,18 @@ inline bool pickMenuRow(const std::function<juce::Component*()>& open, int index
     return false;
 }
 
+// The editor of a real processor at a given zoom, without the guided tour (settings in the
+// temporary home of the caller), not shown yet.
+inline std::unique_ptr<QuorvaneEditor> createEditor(QuorvaneAudioProcessor& processor, int zoom)
+{
+    quietX11Errors();
+    auto& settings = QuorvaneConfigFileManager::getInstance();
+    settings.loadFromFile();
+    settings.gui_size = zoom;
+    settings.tour_taken = true;
+    return std::unique_ptr<QuorvaneEditor>(dynamic_cast<QuorvaneEditor*>(processor.createEditorIfNeeded()));
+}
+
 // A real processor with its editor shown on the desktop as a host shows it, at a given zoom,
 // without the guided tour (settings in a temporary home). It holds the display while it lives.
 class ShownEditor
@@ -155,14 +167,8 @@ class ShownEditor
 public:
     explicit ShownEditor(int zoom)
     {
-        quietX11Errors();
-        auto& settings = QuorvaneConfigFileManager::getInstance();
-        settings.loadFromFile();
-        settings.gui_size = zoom;
-        settings.tour_taken = true;
-
         processor = std::make_unique<QuorvaneAudioProcessor>();
-        editor.reset(dynamic_cast<QuorvaneEditor*>(processor->createEditorIfNeeded()));
+        editor = createEditor(*processor, zoom);
         editor->addToDesktop(juce::ComponentPeer::windowAppearsOnTaskbar);
         editor->setVisible(true);
         editor->toFront(true);
