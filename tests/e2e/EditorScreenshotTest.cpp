@@ -1,4 +1,5 @@
 #include "EditorWindowShot.h"
+#include "toolkit/ScreenshotFile.h"
 #include "toolkit/TemporaryHome.h"
 
 #include <gtest/gtest.h>
@@ -6,6 +7,7 @@
 
 #include <algorithm>
 #include <map>
+#include <utility>
 
 namespace kvn::e2e
 {
@@ -202,6 +204,13 @@ TEST (EditorScreenshotOldOpenGL, ContextOfVersionTwoWarnsUntilDontShowIsAnswered
     // good part of the small window; once answered it comes no more.
     EXPECT_GT (differingShare (warned.picture, silent.picture), 0.2) << "the warning showed over the window";
     EXPECT_LT (differingShare (answered.picture, silent.picture), 0.005) << "the answer closed it";
+    // The pictures were taken in the temporary HOME, which goes with the test.
+    if (HasFailure())
+    {
+        const std::pair<const char*, const Shot*> kept[] = { { "warned", &warned }, { "answered", &answered }, { "silent", &silent } };
+        for (const auto& [name, shot] : kept)
+            EXPECT_TRUE (test::screenshots::saveScreenshot (shot->picture, juce::String ("opengl_warning_failed_") + name + ".png"));
+    }
 }
 } // namespace
 } // namespace kvn::e2e
