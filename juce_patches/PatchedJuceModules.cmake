@@ -12,7 +12,8 @@ function(quorvane_patch_juce_modules)
     # Each patch, the installed file it changes and that file's SHA-256 in Debian's 7.0.5+ds-1.
     set(patches
         "focus_gain_keeps_the_focused_component.patch|juce_gui_basics/windows/juce_ComponentPeer.cpp|25a7c091516cd2c8393f7110e883b6d3e9a75a7ce51d2ae3252c7366d88b1f96"
-        "vst3_run_loop_unregisters_one_view.patch|juce_audio_plugin_client/VST3/juce_VST3_Wrapper.cpp|394b2e7f715833b8400e08b500cc1ccaf41dc1e780ab72c00e100a2c18fb4fc9")
+        "vst3_run_loop_unregisters_one_view.patch|juce_audio_plugin_client/VST3/juce_VST3_Wrapper.cpp|394b2e7f715833b8400e08b500cc1ccaf41dc1e780ab72c00e100a2c18fb4fc9"
+        "x11_queued_events_are_dispatched.patch|juce_gui_basics/native/x11/juce_linux_XWindowSystem.cpp|7df227ec74c7c5fabb6cf4047c662d4ef9f873081001ae0a8960baad40024d3d")
 
     set(installed_tree "${JUCE_MODULES_DIR}")
 

@@ -193,8 +193,10 @@ TEST (EditorScreenshotOldOpenGL, ContextOfVersionTwoWarnsUntilDontShowIsAnswered
     screenshotFolder().createDirectory();
     png.copyFileTo (screenshotFolder().getChildFile ("opengl_warning_zoom4.png"));
 
-    // Return answers the first button, "Don't show this again".
-    const auto answered = screenshot (png, { "--do", "key:Return" });
+    // Return answers the first button, "Don't show this again", with the pointer beside the
+    // window and the warning: no pointer crossing then tells the window anything after the warning
+    // went, so only the Expose of the area it uncovered brings the window's picture back.
+    const auto answered = screenshot (png, { "--do", "move:700,0", "--do", "key:Return" });
     ASSERT_EQ (answered.run.exitCode, 0) << answered.run.err;
     EXPECT_EQ (settingOf (home.folder, "warn_openGL"), "0");
 

@@ -21,6 +21,9 @@ struct Connection
         getImage = reinterpret_cast<decltype(&XGetImage)>(dlsym(library, "XGetImage"));
         warpPointer = reinterpret_cast<decltype(&XWarpPointer)>(dlsym(library, "XWarpPointer"));
         sync = reinterpret_cast<decltype(&XSync)>(dlsym(library, "XSync"));
+        createWindow = reinterpret_cast<decltype(&XCreateWindow)>(dlsym(library, "XCreateWindow"));
+        mapRaised = reinterpret_cast<decltype(&XMapRaised)>(dlsym(library, "XMapRaised"));
+        destroyWindow = reinterpret_cast<decltype(&XDestroyWindow)>(dlsym(library, "XDestroyWindow"));
         if (openDisplay != nullptr && getImage != nullptr && warpPointer != nullptr && sync != nullptr)
             display = openDisplay(nullptr);
         if (void* xtest = dlopen("libXtst.so.6", RTLD_LAZY))
@@ -38,6 +41,9 @@ struct Connection
     decltype(&XGetImage) getImage = nullptr;
     decltype(&XWarpPointer) warpPointer = nullptr;
     decltype(&XSync) sync = nullptr;
+    decltype(&XCreateWindow) createWindow = nullptr;
+    decltype(&XMapRaised) mapRaised = nullptr;
+    decltype(&XDestroyWindow) destroyWindow = nullptr;
     using FakeButton = int (*)(Display*, unsigned int button, int isPress, unsigned long delay);
     FakeButton fakeButton = nullptr;
 };
@@ -113,5 +119,25 @@ void setRealButton(bool down)
         return;
 
     x.fakeButton(x.display, 1, down ? True : False, CurrentTime);
+    x.sync(x.display, False);
+}
+
+void coverAndUncover(juce::Rectangle<int> screenArea, juce::Colour colour)
+{
+    auto& x = Connection::get();
+    if (x.display == nullptr || x.createWindow == nullptr || x.mapRaised == nullptr || x.destroyWindow == nullptr)
+        return;
+
+    // The default visual is 24-bit true colour on the test displays: the pixel is the colour's RGB.
+    XSetWindowAttributes attributes {};
+    attributes.override_redirect = True;
+    attributes.background_pixel = colour.getARGB() & 0xffffffu;
+    const Window cover = x.createWindow(x.display, DefaultRootWindow(x.display), screenArea.getX(), screenArea.getY(),
+                                        static_cast<unsigned>(screenArea.getWidth()),
+                                        static_cast<unsigned>(screenArea.getHeight()), 0, CopyFromParent, InputOutput,
+                                        CopyFromParent, CWOverrideRedirect | CWBackPixel, &attributes);
+    x.mapRaised(x.display, cover);
+    x.sync(x.display, False);
+    x.destroyWindow(x.display, cover);
     x.sync(x.display, False);
 }

@@ -14,3 +14,8 @@ void movePointerTo(juce::Point<int> screenPosition);
 // Presses or releases the real left button where the pointer is, through the X server's test
 // extension: for windows that follow the real pointer and buttons, such as popup menus.
 void setRealButton(bool down);
+
+// Maps a window of this connection's own, filled with colour, over an area of the screen and
+// takes it away again, as a closing dialog or menu does. Past the window manager, so it comes and
+// goes at once; when this returns the server has sent the windows beneath their Expose events.
+void coverAndUncover(juce::Rectangle<int> screenArea, juce::Colour colour);
