@@ -165,13 +165,31 @@ inline std::unique_ptr<QuorvaneEditor> createEditor(QuorvaneAudioProcessor& proc
 class ShownEditor
 {
 public:
-    explicit ShownEditor(int zoom)
+    // The editor shows in a window of its own, which is see-through (the X server keeps a picture
+    // of it and restores that by itself where a window over it went), or inside an opaque window
+    // of a host's, as a DAW shows it, which keeps no picture.
+    enum class Frame
+    {
+        own,
+        host
+    };
+
+    explicit ShownEditor(int zoom, Frame frame = Frame::own)
     {
         processor = std::make_unique<QuorvaneAudioProcessor>();
         editor = createEditor(*processor, zoom);
-        editor->addToDesktop(juce::ComponentPeer::windowAppearsOnTaskbar);
-        editor->setVisible(true);
-        editor->toFront(true);
+        juce::Component* window = editor.get();
+        if (frame == Frame::host)
+        {
+            hostWindow = std::make_unique<juce::DocumentWindow>("host", juce::Colours::black, 0, false);
+            hostWindow->setUsingNativeTitleBar(true);
+            hostWindow->setContentNonOwned(editor.get(), true);
+            hostWindow->centreWithSize(hostWindow->getWidth(), hostWindow->getHeight());
+            window = hostWindow.get();
+        }
+        window->addToDesktop(juce::ComponentPeer::windowAppearsOnTaskbar);
+        window->setVisible(true);
+        window->toFront(true);
         pumpUntil([this] { return editor->isShowing() && editor->getPeer() != nullptr; }, 2000);
         focus();
     }
@@ -187,6 +205,9 @@ public:
 
     ~ShownEditor()
     {
+        if (hostWindow != nullptr)
+            hostWindow->clearContentComponent();
+        hostWindow.reset();
         processor->editorBeingDeleted(editor.get());
         editor.reset();
         processor.reset();
@@ -196,6 +217,7 @@ public:
     TemporaryHome home;
     std::unique_ptr<QuorvaneAudioProcessor> processor;
     std::unique_ptr<QuorvaneEditor> editor;
+    std::unique_ptr<juce::DocumentWindow> hostWindow;
 };
 
 // A suite on one window at zoom 12 (built once per suite) whose settings then say 8, so that a

@@ -160,3 +160,9 @@ void* ForeignWindow::nativeHandle() const
 {
     return reinterpret_cast<void*>(native->window);
 }
+
+void coverAndUncover(juce::Rectangle<int> screenArea, juce::Colour colour)
+{
+    // Mapped and synced when built, destroyed and synced when it goes.
+    const ForeignWindow cover(screenArea, colour);
+}

@@ -31,3 +31,8 @@ private:
     struct Native;
     std::unique_ptr<Native> native;
 };
+
+// Shows a window of one colour over an area of the screen and takes it away again, as a closing
+// dialog or menu does. Past the window manager, so it comes and goes at once; when this returns the
+// server has sent the windows beneath their Expose events.
+void coverAndUncover(juce::Rectangle<int> screenArea, juce::Colour colour);
