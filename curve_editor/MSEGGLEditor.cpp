@@ -79,7 +79,7 @@ void MSEGGLEditor::publishViewport()
         target = getTopLevelComponent();
     const auto area = target->getLocalArea(this, getLocalBounds());
     const juce::SpinLock::ScopedLockType scope(viewportLock);
-    viewport = { area.getX(), area.getY(), area.getWidth(), area.getHeight(), target->getHeight() };
+    viewport = { area.getX(), area.getY(), area.getWidth(), area.getHeight() };
 }
 
 void MSEGGLEditor::positionPhaseMarkers()
@@ -203,8 +203,13 @@ void MSEGGLEditor::renderOpenGL()
         const juce::SpinLock::ScopedLockType scope(viewportLock);
         area = viewport;
     }
-    // OpenGL's y axis points up.
-    glViewport((GLint) (area.x * scale), (GLint) ((area.targetHeight - area.y - area.height) * scale),
+    // OpenGL's y axis points up, from the bottom of the frame, which the context's viewport spans
+    // when the frame begins. Its height is the frame's own: a host may give the window a size its
+    // layout does not follow, and moves nothing in it, so a height noted when this surface was
+    // laid out would draw the surface away from its place.
+    GLint frame[4] = { 0, 0, 0, 0 };
+    glGetIntegerv(GL_VIEWPORT, frame);
+    glViewport((GLint) (area.x * scale), frame[3] - (GLint) ((area.y + area.height) * scale),
                (GLsizei) juce::roundToInt(area.width * scale), (GLsizei) juce::roundToInt(area.height * scale));
 
     drawWithProgram(*columnHighlight);

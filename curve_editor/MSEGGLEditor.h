@@ -71,11 +71,10 @@ public:
     std::atomic<int> rebuildsDone { 0 };
 
 private:
-    // The surface's rectangle in the context's target component and that component's height,
-    // in logical pixels.
+    // The surface's rectangle in the context's target component, in logical pixels.
     struct Viewport
     {
-        int x = 0, y = 0, width = 0, height = 0, targetHeight = 0;
+        int x = 0, y = 0, width = 0, height = 0;
     };
 
     // Republishes the viewport whenever the surface or a parent moves or resizes.

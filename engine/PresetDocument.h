@@ -1,6 +1,6 @@
 #pragma once
 
-#include "toolkit/SmallFileReader.h"
+#include "engine/SmallFileReader.h"
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <nlohmann/json.hpp>
 #include <atomic>

@@ -1,8 +1,8 @@
 #include "presets/PresetManager.h"
 
+#include "engine/SmallFileReader.h"
 #include "toolkit/ConfigFileManager.h"
 #include "toolkit/Helpers.h"
-#include "toolkit/SmallFileReader.h"
 #include <BinaryData.h>
 #include <nlohmann/json.hpp>
 #include <sqlite3.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "toolkit/SmallFileReader.h"
+#include "engine/SmallFileReader.h"
 #include <juce_core/juce_core.h>
 #include <string>
 

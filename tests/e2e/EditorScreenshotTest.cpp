@@ -1,4 +1,5 @@
 #include "EditorWindowShot.h"
+#include "toolkit/ScreenshotFile.h"
 #include "toolkit/TemporaryHome.h"
 
 #include <gtest/gtest.h>
@@ -6,6 +7,7 @@
 
 #include <algorithm>
 #include <map>
+#include <utility>
 
 namespace kvn::e2e
 {
@@ -148,12 +150,14 @@ TEST (EditorScreenshotErrors, MalformedPresetAndUnknownActionFailWithoutAPicture
     EXPECT_EQ (badAction.run.exitCode, 2);
     EXPECT_NE (badAction.run.err.find ("unknown action"), std::string::npos) << badAction.run.err;
 
-    // Text beyond printable ASCII, and an instance the host does not load.
+    // Text beyond printable ASCII, an instance the host does not load, reopenings not counted.
     const std::pair<std::vector<std::string>, const char*> badUses[] = {
         { { "--do", "type:" }, "printable ASCII" },
         { { "--do", "type:caf\xc3\xa9" }, "printable ASCII" },
         { { "--do", "window:2" }, "see --instances" },
         { { "--instances", "2", "--do", "close-editor:3" }, "must lie between 1 and 2" },
+        { { "--do", "reopen-editor:1" }, "reopen-editor takes N:TIMES" },
+        { { "--do", "reopen-editor:1:0" }, "must lie between 1 and 10000" },
     };
     for (const auto& [arguments, message] : badUses)
     {
@@ -191,8 +195,10 @@ TEST (EditorScreenshotOldOpenGL, ContextOfVersionTwoWarnsUntilDontShowIsAnswered
     screenshotFolder().createDirectory();
     png.copyFileTo (screenshotFolder().getChildFile ("opengl_warning_zoom4.png"));
 
-    // Return answers the first button, "Don't show this again".
-    const auto answered = screenshot (png, { "--do", "key:Return" });
+    // Return answers the first button, "Don't show this again", with the pointer beside the
+    // window and the warning: no pointer crossing then tells the window anything after the warning
+    // went, so only the Expose of the area it uncovered brings the window's picture back.
+    const auto answered = screenshot (png, { "--do", "move:700,0", "--do", "key:Return" });
     ASSERT_EQ (answered.run.exitCode, 0) << answered.run.err;
     EXPECT_EQ (settingOf (home.folder, "warn_openGL"), "0");
 
@@ -202,6 +208,13 @@ TEST (EditorScreenshotOldOpenGL, ContextOfVersionTwoWarnsUntilDontShowIsAnswered
     // good part of the small window; once answered it comes no more.
     EXPECT_GT (differingShare (warned.picture, silent.picture), 0.2) << "the warning showed over the window";
     EXPECT_LT (differingShare (answered.picture, silent.picture), 0.005) << "the answer closed it";
+    // The pictures were taken in the temporary HOME, which goes with the test.
+    if (HasFailure())
+    {
+        const std::pair<const char*, const Shot*> kept[] = { { "warned", &warned }, { "answered", &answered }, { "silent", &silent } };
+        for (const auto& [name, shot] : kept)
+            EXPECT_TRUE (test::screenshots::saveScreenshot (shot->picture, juce::String ("opengl_warning_failed_") + name + ".png"));
+    }
 }
 } // namespace
 } // namespace kvn::e2e

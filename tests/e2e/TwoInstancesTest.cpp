@@ -1,7 +1,9 @@
 #include "EditorWindowShot.h"
 #include "toolkit/TemporaryHome.h"
 
+#include <BinaryData.h>
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <string>
 #include <vector>
@@ -68,6 +70,35 @@ TEST_P (TwoInstances, TheOtherWindowTakesADragOnItsMixKnobAndRepaints)
 
     screenshotFolder().createDirectory();
     EXPECT_TRUE (after.copyFileTo (screenshotFolder().getChildFile ("second_window_after_" + juce::String (param.name) + "_e2e_zoom4.png")));
+}
+
+// JUCE draws the OpenGL windows of a process on one shared render thread. A window closed before
+// that thread drew its first frame, or while it waits for the message thread, must leave nothing
+// of its context there for the next frame to trip over (a software OpenGL crashes on it). Instance
+// 1's window is closed and opened again hundreds of times while instance 2's window draws its
+// running curve: the host lives on, and instance 2's window still takes a drag at the end.
+TEST (TwoInstancesReopened, ClosingOneWindowHundredsOfTimesWhileTheOtherDrawsKeepsTheHostAlive)
+{
+    TemporaryHome home;
+    writeSettings (home.folder, zoom);
+    // The initial preset with curve 1 (the one shown) routed, so it runs while the transport plays.
+    auto document = nlohmann::json::parse (BinaryData::init_patch_json, BinaryData::init_patch_json + BinaryData::init_patch_jsonSize);
+    document["modulation"] = nlohmann::json::array ({ { { "src", 100 }, { "dst", 2200 }, { "amount", -0.25 } } });
+    const auto preset = home.folder.getChildFile ("running.json");
+    ASSERT_TRUE (preset.replaceWithText (document.dump()));
+    const auto after = home.folder.getChildFile ("after.png");
+
+    const auto run = runOfflineHost ({ "screenshot", bundlePath(), after.getFullPathName().toStdString(), "--instances", "2",
+                                       "--load-preset", preset.getFullPathName().toStdString(), "--playing", "1",
+                                       "--settle", "0.5", "--do", "reopen-editor:1:300", "--do", "window:2",
+                                       "--do", "drag:540,118:540,178" });
+    ASSERT_EQ (run.exitCode, 0) << "the host died or failed: " << run.err;
+
+    const auto changed = changedParameters (run.out);
+    ASSERT_EQ (changed.size(), 1u) << run.out;
+    EXPECT_EQ (changed[0][1], "2");
+    EXPECT_EQ (changed[0][3], "DryWet");
+    EXPECT_LT (changed[0][5].getFloatValue(), changed[0][4].getFloatValue());
 }
 
 INSTANTIATE_TEST_SUITE_P (Removals, TwoInstances,

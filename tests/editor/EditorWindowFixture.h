@@ -29,6 +29,17 @@ inline int framesOf(const QuorvaneEditor& editor)
     return editor.modulationSection.curvePanels[active - 1].surface.framesRendered.load();
 }
 
+// Waits until the window has rendered more than `since` frames and then stopped rendering: a
+// loaded machine may take a while for the frame a change asks for.
+inline void settle(QuorvaneEditor& editor, int since = 0)
+{
+    pumpUntil([&] {
+        const int frames = framesOf(editor);
+        pump(150);
+        return frames > since && framesOf(editor) == frames;
+    }, 5000);
+}
+
 // What the screen shows of the window, once the window has rendered a frame after this call
 // and the frame has been on the screen for a moment.
 inline juce::Image screenOf(QuorvaneEditor& editor)

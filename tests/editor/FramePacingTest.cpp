@@ -11,17 +11,6 @@ using namespace kvn::test::window;
 
 namespace
 {
-// Waits until the window has rendered more than `since` frames and then stopped rendering: a
-// loaded machine may take a while for the frame a change asks for.
-void settle(QuorvaneEditor& editor, int since = 0)
-{
-    pumpUntil([&] {
-        const int frames = framesOf(editor);
-        pump(150);
-        return frames > since && framesOf(editor) == frames;
-    }, 5000);
-}
-
 // Keeps the areas a component was asked to repaint, where its cached image would paint them.
 class RepaintRecorder : public juce::CachedComponentImage
 {

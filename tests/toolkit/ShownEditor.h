@@ -148,24 +148,48 @@ inline bool pickMenuRow(const std::function<juce::Component*()>& open, int index
     return false;
 }
 
+// The editor of a real processor at a given zoom, without the guided tour (settings in the
+// temporary home of the caller), not shown yet.
+inline std::unique_ptr<QuorvaneEditor> createEditor(QuorvaneAudioProcessor& processor, int zoom)
+{
+    quietX11Errors();
+    auto& settings = QuorvaneConfigFileManager::getInstance();
+    settings.loadFromFile();
+    settings.gui_size = zoom;
+    settings.tour_taken = true;
+    return std::unique_ptr<QuorvaneEditor>(dynamic_cast<QuorvaneEditor*>(processor.createEditorIfNeeded()));
+}
+
 // A real processor with its editor shown on the desktop as a host shows it, at a given zoom,
 // without the guided tour (settings in a temporary home). It holds the display while it lives.
 class ShownEditor
 {
 public:
-    explicit ShownEditor(int zoom)
+    // The editor shows in a window of its own, which is see-through (the X server keeps a picture
+    // of it and restores that by itself where a window over it went), or inside an opaque window
+    // of a host's, as a DAW shows it, which keeps no picture.
+    enum class Frame
     {
-        quietX11Errors();
-        auto& settings = QuorvaneConfigFileManager::getInstance();
-        settings.loadFromFile();
-        settings.gui_size = zoom;
-        settings.tour_taken = true;
+        own,
+        host
+    };
 
+    explicit ShownEditor(int zoom, Frame frame = Frame::own)
+    {
         processor = std::make_unique<QuorvaneAudioProcessor>();
-        editor.reset(dynamic_cast<QuorvaneEditor*>(processor->createEditorIfNeeded()));
-        editor->addToDesktop(juce::ComponentPeer::windowAppearsOnTaskbar);
-        editor->setVisible(true);
-        editor->toFront(true);
+        editor = createEditor(*processor, zoom);
+        juce::Component* window = editor.get();
+        if (frame == Frame::host)
+        {
+            hostWindow = std::make_unique<juce::DocumentWindow>("host", juce::Colours::black, 0, false);
+            hostWindow->setUsingNativeTitleBar(true);
+            hostWindow->setContentNonOwned(editor.get(), true);
+            hostWindow->centreWithSize(hostWindow->getWidth(), hostWindow->getHeight());
+            window = hostWindow.get();
+        }
+        window->addToDesktop(juce::ComponentPeer::windowAppearsOnTaskbar);
+        window->setVisible(true);
+        window->toFront(true);
         pumpUntil([this] { return editor->isShowing() && editor->getPeer() != nullptr; }, 2000);
         focus();
     }
@@ -181,6 +205,9 @@ public:
 
     ~ShownEditor()
     {
+        if (hostWindow != nullptr)
+            hostWindow->clearContentComponent();
+        hostWindow.reset();
         processor->editorBeingDeleted(editor.get());
         editor.reset();
         processor.reset();
@@ -190,6 +217,7 @@ public:
     TemporaryHome home;
     std::unique_ptr<QuorvaneAudioProcessor> processor;
     std::unique_ptr<QuorvaneEditor> editor;
+    std::unique_ptr<juce::DocumentWindow> hostWindow;
 };
 
 // A suite on one window at zoom 12 (built once per suite) whose settings then say 8, so that a

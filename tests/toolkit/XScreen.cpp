@@ -21,6 +21,9 @@ struct Connection
         getImage = reinterpret_cast<decltype(&XGetImage)>(dlsym(library, "XGetImage"));
         warpPointer = reinterpret_cast<decltype(&XWarpPointer)>(dlsym(library, "XWarpPointer"));
         sync = reinterpret_cast<decltype(&XSync)>(dlsym(library, "XSync"));
+        createWindow = reinterpret_cast<decltype(&XCreateWindow)>(dlsym(library, "XCreateWindow"));
+        mapRaised = reinterpret_cast<decltype(&XMapRaised)>(dlsym(library, "XMapRaised"));
+        destroyWindow = reinterpret_cast<decltype(&XDestroyWindow)>(dlsym(library, "XDestroyWindow"));
         if (openDisplay != nullptr && getImage != nullptr && warpPointer != nullptr && sync != nullptr)
             display = openDisplay(nullptr);
         if (void* xtest = dlopen("libXtst.so.6", RTLD_LAZY))
@@ -38,6 +41,9 @@ struct Connection
     decltype(&XGetImage) getImage = nullptr;
     decltype(&XWarpPointer) warpPointer = nullptr;
     decltype(&XSync) sync = nullptr;
+    decltype(&XCreateWindow) createWindow = nullptr;
+    decltype(&XMapRaised) mapRaised = nullptr;
+    decltype(&XDestroyWindow) destroyWindow = nullptr;
     using FakeButton = int (*)(Display*, unsigned int button, int isPress, unsigned long delay);
     FakeButton fakeButton = nullptr;
 };
@@ -114,4 +120,49 @@ void setRealButton(bool down)
 
     x.fakeButton(x.display, 1, down ? True : False, CurrentTime);
     x.sync(x.display, False);
+}
+
+struct ForeignWindow::Native
+{
+    Window window = 0;
+};
+
+ForeignWindow::ForeignWindow(juce::Rectangle<int> screenArea, juce::Colour colour) : native(std::make_unique<Native>())
+{
+    auto& x = Connection::get();
+    if (x.display == nullptr || x.createWindow == nullptr || x.mapRaised == nullptr || x.destroyWindow == nullptr)
+        return;
+
+    XSetWindowAttributes attributes {};
+    attributes.override_redirect = True;
+    attributes.background_pixel = (static_cast<unsigned long>(colour.getRed()) << 16)
+                                  | (static_cast<unsigned long>(colour.getGreen()) << 8) | colour.getBlue();
+    const int screen = DefaultScreen(x.display);
+    native->window = x.createWindow(x.display, DefaultRootWindow(x.display), screenArea.getX(), screenArea.getY(),
+                                    static_cast<unsigned>(screenArea.getWidth()),
+                                    static_cast<unsigned>(screenArea.getHeight()), 0, DefaultDepth(x.display, screen),
+                                    InputOutput, DefaultVisual(x.display, screen), CWOverrideRedirect | CWBackPixel,
+                                    &attributes);
+    x.mapRaised(x.display, native->window);
+    x.sync(x.display, False);
+}
+
+ForeignWindow::~ForeignWindow()
+{
+    auto& x = Connection::get();
+    if (native->window == 0)
+        return;
+    x.destroyWindow(x.display, native->window);
+    x.sync(x.display, False);
+}
+
+void* ForeignWindow::nativeHandle() const
+{
+    return reinterpret_cast<void*>(native->window);
+}
+
+void coverAndUncover(juce::Rectangle<int> screenArea, juce::Colour colour)
+{
+    // Mapped and synced when built, destroyed and synced when it goes.
+    const ForeignWindow cover(screenArea, colour);
 }

@@ -110,17 +110,19 @@ public:
 class HostedInstance
 {
 public:
-    HostedInstance (std::unique_ptr<juce::AudioPluginInstance>& owned, const EditorScreenshot::Settings& settings)
-        : instance (owned)
+    /** Its window, whenever open, is centred on a point of the screen. */
+    HostedInstance (std::unique_ptr<juce::AudioPluginInstance>& owned, const EditorScreenshot::Settings& settings,
+                    juce::Point<int> windowCentre)
+        : instance (owned), centre (windowCentre)
     {
         audio.emplace (*instance, settings.sampleRate, settings.blockSize, settings.bpm, settings.playing);
     }
 
     ~HostedInstance() { closeEditor(); }
 
-    /** Builds the editor and shows it in a window centred on a point of the screen; says how long
-        building the editor took, in milliseconds. */
-    double openEditor (juce::Point<int> centre)
+    /** Builds the editor and shows it in its window; says how long building the editor took, in
+        milliseconds. */
+    double openEditor()
     {
         const auto opening = juce::Time::getMillisecondCounterHiRes();
         editor.reset (instance->createEditorIfNeeded());
@@ -149,6 +151,16 @@ public:
         instance.reset();
     }
 
+    /** Whether the window shows, mapped by the window manager at the editor's size. */
+    bool isShown (const XDisplay& display) const
+    {
+        if (window == nullptr || ! window->isShowing())
+            return false;
+
+        const auto area = display.windowArea (window->getWindowHandle());
+        return area.getWidth() == editor->getWidth() && area.getHeight() == editor->getHeight();
+    }
+
     bool exists() const { return instance != nullptr; }
     juce::AudioPluginInstance& plugin() const { return *instance; }
     HostWindow* getWindow() const { return window.get(); }
@@ -156,6 +168,7 @@ public:
 
 private:
     std::unique_ptr<juce::AudioPluginInstance>& instance;
+    juce::Point<int> centre;
     std::optional<LiveAudio> audio;
     std::unique_ptr<juce::AudioProcessorEditor> editor;
     std::unique_ptr<HostWindow> window;
@@ -232,6 +245,13 @@ public:
                 windowOf ((size_t) action.instance - 1, "close-editor");
                 instances[(size_t) action.instance - 1]->closeEditor();
                 break;
+            case Kind::reopenEditor:
+                if (! instances[(size_t) action.instance - 1]->exists())
+                    throw HostError ("reopen-editor: instance " + std::to_string (action.instance) + " was deleted before",
+                                     HostError::badUsage);
+
+                reopen (*instances[(size_t) action.instance - 1], action.times);
+                break;
             case Kind::deleteInstance:
                 if (! instances[(size_t) action.instance - 1]->exists())
                     throw HostError ("delete-instance: instance " + std::to_string (action.instance) + " was deleted before",
@@ -252,6 +272,22 @@ public:
     }
 
 private:
+    /** What a user does who opens and closes a plug-in's window quickly, again and again, while
+        the other windows draw on. The time each window stays open runs through 0 to 99 ms, so
+        that some close before their first frame and some after. */
+    void reopen (HostedInstance& hosted, int times) const
+    {
+        for (int reopening = 0; reopening < times; ++reopening)
+        {
+            hosted.closeEditor();
+            hosted.openEditor();
+            runLoopFor ((reopening * 37) % 100);
+        }
+
+        if (! runLoopUntil ([&] { return hosted.isShown (display); }, 5000.0))
+            throw HostError ("reopen-editor: the last window did not show");
+    }
+
     HostWindow* windowOf (size_t index, const char* what) const
     {
         auto* window = instances[index]->getWindow();
@@ -323,17 +359,18 @@ EditorScreenshot::Result EditorScreenshot::take (std::vector<std::unique_ptr<juc
     Result result;
     std::vector<std::unique_ptr<HostedInstance>> instances;
 
+    // The windows stand side by side, each centred in its share of the screen's width.
+    const auto screen = display.screenArea();
+    const auto share = screen.getWidth() / (int) plugins.size();
+
     for (auto& plugin : plugins)
-        instances.push_back (std::make_unique<HostedInstance> (plugin, settings));
+        instances.push_back (std::make_unique<HostedInstance> (
+            plugin, settings, juce::Point<int> (share * (int) instances.size() + share / 2, screen.getCentreY())));
 
     {
-        // The windows stand side by side, each centred in its share of the screen's width.
-        const auto screen = display.screenArea();
-
         for (size_t i = 0; i < instances.size(); ++i)
         {
-            const auto share = screen.getWidth() / (int) instances.size();
-            const auto openMs = instances[i]->openEditor ({ share * (int) i + share / 2, screen.getCentreY() });
+            const auto openMs = instances[i]->openEditor();
 
             if (i == 0)
                 result.editorOpenMs = openMs;
@@ -343,11 +380,7 @@ EditorScreenshot::Result EditorScreenshot::take (std::vector<std::unique_ptr<juc
 
         // Shown once the window manager has mapped them at their editors' sizes.
         const bool shown = runLoopUntil ([&] {
-            return std::all_of (instances.begin(), instances.end(), [&] (const auto& hosted) {
-                const auto area = display.windowArea (hosted->getWindow()->getWindowHandle());
-                return hosted->getWindow()->isShowing() && area.getWidth() == hosted->getEditor()->getWidth()
-                       && area.getHeight() == hosted->getEditor()->getHeight();
-            });
+            return std::all_of (instances.begin(), instances.end(), [&] (const auto& hosted) { return hosted->isShown (display); });
         }, 5000.0);
 
         const auto* firstEditor = instances.front()->getEditor();

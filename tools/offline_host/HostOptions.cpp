@@ -182,6 +182,17 @@ WindowAction parseAction (const juce::String& text)
                                                : WindowAction::Kind::deleteInstance;
         action.instance = parseInteger (argument, kind, 1, HostOptions::maxInstances);
     }
+    else if (kind == "reopen-editor")
+    {
+        action.kind = WindowAction::Kind::reopenEditor;
+        const auto fields = juce::StringArray::fromTokens (argument, ":", "");
+
+        if (fields.size() != 2)
+            badUsage ("reopen-editor takes N:TIMES, not '" + argument + "'");
+
+        action.instance = parseInteger (fields[0], kind, 1, HostOptions::maxInstances);
+        action.times = parseInteger (fields[1], kind + " times", 1, HostOptions::maxReopenings);
+    }
     else if (kind == "shot" && argument.endsWithIgnoreCase (".png"))
     {
         action.kind = WindowAction::Kind::shot;
@@ -190,7 +201,8 @@ WindowAction parseAction (const juce::String& text)
     else
     {
         badUsage ("unknown action '" + text + "' (use wait:MS, move:X,Y, click:X,Y, right-click:X,Y, drag:X1,Y1:X2,Y2, "
-                  "key:NAME, type:TEXT, window:N, shot:FILE.png, close-editor:N or delete-instance:N)");
+                  "key:NAME, type:TEXT, window:N, shot:FILE.png, close-editor:N, reopen-editor:N:TIMES or "
+                  "delete-instance:N)");
     }
 
     return action;
@@ -371,6 +383,10 @@ from its settings file under $HOME, as it does in a DAW. Options (and --load-sta
                           window:N          the window of instance N becomes the current window
                           shot:FILE.png     picture the current window now (written at the end)
                           close-editor:N    close instance N's window, destroying its editor
+                          reopen-editor:N:TIMES  close instance N's window and open it again with a
+                                            new editor, TIMES times (at most 10000): each stays open
+                                            0 to 99 ms, some closing before their first frame; the
+                                            last one stays open
                           delete-instance:N close its window if open, then stop and delete instance N
                         Keys go to the window that has the X focus, as a user's do.
   --whole-screen 1      picture the whole screen instead (for menus and alerts beyond the window)

@@ -39,7 +39,7 @@ struct SignalSpec
     goes to), a choice of that window, a picture of it, or what a DAW does to an instance. */
 struct WindowAction
 {
-    enum class Kind { wait, move, click, rightClick, drag, key, type, window, shot, closeEditor, deleteInstance };
+    enum class Kind { wait, move, click, rightClick, drag, key, type, window, shot, closeEditor, reopenEditor, deleteInstance };
 
     Kind kind = Kind::wait;
     int milliseconds = 0;
@@ -51,7 +51,8 @@ struct WindowAction
     Point from, to;
     juce::String keyName; // an X keysym name: Escape, Return, a, ...
     juce::String text;    // the characters type sends
-    int instance = 1;     // the instance window, close-editor and delete-instance act on, from 1
+    int instance = 1;     // the instance window, close-editor, reopen-editor and delete-instance act on, from 1
+    int times = 1;        // how often reopen-editor closes and opens the window
     juce::File picture;   // the PNG shot writes
 };
 
@@ -86,6 +87,7 @@ struct HostOptions
     std::optional<double> holdSeconds;
 
     static constexpr int maxInstances = 2;
+    static constexpr int maxReopenings = 10000;
     static constexpr int defaultSampleRate = 48000;
     static constexpr double defaultSeconds = 2.0;
 

@@ -1,6 +1,6 @@
-#include "OddFiles.h"
-#include "TemporaryHome.h"
-#include "toolkit/SmallFileReader.h"
+#include "engine/SmallFileReader.h"
+#include "toolkit/OddFiles.h"
+#include "toolkit/TemporaryHome.h"
 
 using kvn::SmallFileReader;
 using namespace kvn::test;

@@ -1,4 +1,4 @@
-#include "toolkit/SmallFileReader.h"
+#include "engine/SmallFileReader.h"
 
 #include <algorithm>
 #include <cerrno>
