@@ -11,15 +11,6 @@ namespace
 {
 const juce::Colour coverColour(0xffff00ff);
 
-int coverPixels(const juce::Image& picture)
-{
-    int count = 0;
-    for (int y = 0; y < picture.getHeight(); ++y)
-        for (int x = 0; x < picture.getWidth(); ++x)
-            count += picture.getPixelAt(x, y).getARGB() == coverColour.getARGB() ? 1 : 0;
-    return count;
-}
-
 // A window that covered the editor went (a dialog, a menu) while the message thread was asking
 // the X server something. Waiting for that answer, Xlib reads the events that came before it
 // into its queue, the Expose of the uncovered area among them, and nothing more arrives on the
@@ -51,7 +42,7 @@ TEST(CoveredEditor, RedrawsTheUncoveredAreaWhenARequestReadTheExposeFirst)
             int left = 0;
             const bool redrawn = pumpUntil([&] {
                 pump(20);
-                left = coverPixels(captureScreenArea(bounds));
+                left = pixelsOfColour(captureScreenArea(bounds), coverColour);
                 return left == 0;
             }, 5000);
             if (!redrawn)

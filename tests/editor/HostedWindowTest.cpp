@@ -9,15 +9,6 @@ using namespace kvn::test::window;
 
 namespace
 {
-bool showsColour(const juce::Image& picture, juce::Colour colour)
-{
-    for (int y = 0; y < picture.getHeight(); ++y)
-        for (int x = 0; x < picture.getWidth(); ++x)
-            if (picture.getPixelAt(x, y).withAlpha(1.0f) == colour)
-                return true;
-    return false;
-}
-
 // The editor as a VST3 host on Linux shows it: in a frame that takes the sizes the host gives, as
 // JUCE's VST3 wrapper does, and hands them to the editor. The frame's native window is a child of
 // the host's window, a window of another X client; the frame learns of its window's size from the
@@ -123,7 +114,7 @@ TEST(HostedWindow, AZoomedWindowShowsWholeOnceTheHostHasGivenItTheSize)
         settle(editor, frames);
         hosted.hostGives(144 * editor.guiSize, 96 * editor.guiSize);
         const auto whole = editor.getLocalBounds();
-        if (! pumpUntil([&] { return ! showsColour(hosted.screen(whole), HostedEditor::hostColour); }, 3000))
+        if (! pumpUntil([&] { return pixelsOfColour(hosted.screen(whole), HostedEditor::hostColour) == 0; }, 3000))
         {
             ++unpainted;
             screenshots::saveScreenshot(hosted.screen(whole), "hosted_zoom_" + juce::String(i) + ".png");

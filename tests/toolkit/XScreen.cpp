@@ -122,6 +122,15 @@ void setRealButton(bool down)
     x.sync(x.display, False);
 }
 
+int pixelsOfColour(const juce::Image& picture, juce::Colour colour)
+{
+    int count = 0;
+    for (int y = 0; y < picture.getHeight(); ++y)
+        for (int x = 0; x < picture.getWidth(); ++x)
+            count += picture.getPixelAt(x, y).withAlpha(1.0f) == colour ? 1 : 0;
+    return count;
+}
+
 struct ForeignWindow::Native
 {
     Window window = 0;

@@ -9,6 +9,9 @@
 // An invalid image when there is no X display.
 juce::Image captureScreenArea(juce::Rectangle<int> area);
 
+// How many pixels of a picture of the screen show an opaque colour.
+int pixelsOfColour(const juce::Image& picture, juce::Colour colour);
+
 // Moves the real pointer, which JUCE also reads (popup menus follow it with a timer).
 void movePointerTo(juce::Point<int> screenPosition);
 
