@@ -14,6 +14,8 @@ function(quorvane_patch_juce_modules)
     set(patches
         "focus_gain_keeps_the_focused_component.patch|juce_gui_basics/windows/juce_ComponentPeer.cpp|25a7c091516cd2c8393f7110e883b6d3e9a75a7ce51d2ae3252c7366d88b1f96"
         "vst3_run_loop_unregisters_one_view.patch|juce_audio_plugin_client/VST3/juce_VST3_Wrapper.cpp|394b2e7f715833b8400e08b500cc1ccaf41dc1e780ab72c00e100a2c18fb4fc9"
+        "vst3_parameter_flag_needs_no_heap_on_the_audio_thread.patch|juce_audio_plugin_client/VST3/juce_VST3_Wrapper.cpp|394b2e7f715833b8400e08b500cc1ccaf41dc1e780ab72c00e100a2c18fb4fc9"
+        "vst3_input_mapping_is_read_in_place.patch|juce_audio_processors/format_types/juce_VST3Common.h|bd22209c331dda6a1bc7eab610a440a581bf24058db16fab9312563893bb80ac"
         "render_frame_releases_a_new_context.patch|juce_opengl/opengl/juce_OpenGLContext.cpp|7a046ff30875371568e1e39c38532f8ac8f25758e53bce8e5a494475faf8b4fb"
         "x11_queued_events_are_delivered.patch|juce_gui_basics/native/x11/juce_linux_XWindowSystem.cpp|7df227ec74c7c5fabb6cf4047c662d4ef9f873081001ae0a8960baad40024d3d"
         "x11_window_keeps_its_newest_size.patch|juce_gui_basics/native/x11/juce_linux_XWindowSystem.cpp|7df227ec74c7c5fabb6cf4047c662d4ef9f873081001ae0a8960baad40024d3d"

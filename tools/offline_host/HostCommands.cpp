@@ -1,5 +1,6 @@
 #include "HostCommands.h"
 
+#include "AudioThreadHeapCheck.h"
 #include "EditorScreenshot.h"
 #include "HostError.h"
 #include "HostState.h"
@@ -90,6 +91,7 @@ int HostCommands::run (const HostOptions& options)
         case HostOptions::Command::render:    render (options); break;
         case HostOptions::Command::saveState: saveState (options); break;
         case HostOptions::Command::screenshot: screenshot (options); break;
+        case HostOptions::Command::heapCalls: heapCalls (options); break;
     }
 
     return 0;
@@ -222,6 +224,53 @@ void HostCommands::render (const HostOptions& options)
 
     if (options.saveState)
         OutputLine ("state").add (options.saveState->getFullPathName()).print();
+}
+
+void HostCommands::heapCalls (const HostOptions& options)
+{
+    const auto& actions = options.heapCheck;
+    const double sampleRate = options.sampleRate.value_or (HostOptions::defaultSampleRate);
+    const auto numSamples = (juce::int64) actions.blocks * options.blockSize;
+
+    if (numSamples > maxRenderSamples)
+        throw HostError (("the blocks would hold more than " + juce::String (maxRenderSamples)
+                          + " samples; give fewer --blocks")
+                             .toStdString(),
+                         HostError::badUsage);
+
+    std::vector<juce::MemoryBlock> states;
+
+    for (const auto& file : actions.restoreStates)
+        states.push_back (HostState::readFile (file));
+
+    ConfiguredPlugin plugin (options, sampleRate);
+    auto& instance = *plugin.instance;
+    const auto input = TestSignal::generate (options.signal.value_or (SignalSpec {}), instance.getTotalNumInputChannels(),
+                                             (int) numSamples, { sampleRate, options.bpm, options.startBeats }, options.seed);
+
+    HeapCallCounter::watchObjectsIn (options.bundle);
+    const int formsChecked = HeapCallCounter::checkEveryFormIsCounted();
+
+    const auto result = AudioThreadHeapCheck::run (
+        instance, input, states,
+        { { sampleRate, options.blockSize, options.bpm, options.startBeats, options.playing, options.notes }, actions });
+    const auto& counts = result.counts;
+    using Kind = HeapCallCounter::Kind;
+
+    OutputLine ("heap_counter_check").add (formsChecked).print();
+    OutputLine ("heap_blocks").add (result.blocks).print();
+    OutputLine ("heap_calls").add ((juce::int64) counts.total()).print();
+    OutputLine ("heap_calls_per_block").add ((double) counts.total() / std::max (1, result.blocks)).print();
+    OutputLine ("heap_new").add ((juce::int64) counts.of (Kind::newCall)).print();
+    OutputLine ("heap_delete").add ((juce::int64) counts.of (Kind::deleteCall)).print();
+    OutputLine ("heap_malloc").add ((juce::int64) counts.of (Kind::allocation)).print();
+    OutputLine ("heap_free").add ((juce::int64) counts.of (Kind::freeCall)).print();
+    OutputLine ("heap_blocks_with_calls").add (result.blocksWithCalls).print();
+    OutputLine ("heap_host_calls").add ((juce::int64) counts.hostOnly).print();
+    OutputLine ("heap_restores").add (result.restores).print();
+    OutputLine ("heap_jumps").add (result.jumps).print();
+    OutputLine ("heap_stops").add (result.stops).print();
+    OutputLine ("heap_bypassed_blocks").add (result.bypassedBlocks).print();
 }
 
 } // namespace kvn

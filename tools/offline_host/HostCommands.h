@@ -21,6 +21,7 @@ private:
     static void render (const HostOptions& options);
     static void saveState (const HostOptions& options);
     static void screenshot (const HostOptions& options);
+    static void heapCalls (const HostOptions& options);
 };
 
 } // namespace kvn

@@ -16,8 +16,10 @@ enum CommandMask : unsigned
     renderCommand = 2,
     saveStateCommand = 4,
     screenshotCommand = 8,
-    anyCommand = infoCommand | renderCommand | saveStateCommand | screenshotCommand,
-    audioCommand = renderCommand | screenshotCommand
+    heapCallsCommand = 16,
+    anyCommand = infoCommand | renderCommand | saveStateCommand | screenshotCommand | heapCallsCommand,
+    audioCommand = renderCommand | screenshotCommand | heapCallsCommand,
+    blocksCommand = renderCommand | heapCallsCommand
 };
 
 [[noreturn]] void badUsage (const juce::String& message)
@@ -221,14 +223,14 @@ const std::vector<OptionRule>& optionRules()
     static const std::vector<OptionRule> rules {
         { "--out", renderCommand, [] (O& o, const juce::String& v) { o.outputFile = fileArgument (v); } },
         { "--in", renderCommand, [] (O& o, const juce::String& v) { o.inputWav = fileArgument (v); } },
-        { "--signal", renderCommand, [] (O& o, const juce::String& v) { o.signal = parseSignal (v); } },
+        { "--signal", blocksCommand, [] (O& o, const juce::String& v) { o.signal = parseSignal (v); } },
         { "--seconds", renderCommand, [] (O& o, const juce::String& v) { o.seconds = parseNumber (v, "--seconds", 0.0, 3600.0); } },
         { "--rate", anyCommand, [] (O& o, const juce::String& v) { o.sampleRate = parseInteger (v, "--rate", 1, 1000000); } },
         { "--block", anyCommand, [] (O& o, const juce::String& v) { o.blockSize = parseInteger (v, "--block", 1, 1 << 20); } },
         { "--bpm", audioCommand, [] (O& o, const juce::String& v) { o.bpm = parseNumber (v, "--bpm", 1.0, 999.0); } },
         { "--playing", audioCommand, [] (O& o, const juce::String& v) { o.playing = parseInteger (v, "--playing", 0, 1) == 1; } },
-        { "--start-beats", renderCommand, [] (O& o, const juce::String& v) { o.startBeats = parseNumber (v, "--start-beats", 0.0, 1.0e7); } },
-        { "--note", renderCommand, [] (O& o, const juce::String& v) { o.notes.push_back (parseNote (v)); } },
+        { "--start-beats", blocksCommand, [] (O& o, const juce::String& v) { o.startBeats = parseNumber (v, "--start-beats", 0.0, 1.0e7); } },
+        { "--note", blocksCommand, [] (O& o, const juce::String& v) { o.notes.push_back (parseNote (v)); } },
         { "--set", anyCommand, [] (O& o, const juce::String& v) { o.settings.push_back (parseSetting (v)); } },
         { "--load-state", anyCommand, [] (O& o, const juce::String& v) { o.loadState = fileArgument (v); } },
         { "--load-preset", anyCommand, [] (O& o, const juce::String& v) { o.loadPreset = fileArgument (v); } },
@@ -237,6 +239,15 @@ const std::vector<OptionRule>& optionRules()
         { "--settle", screenshotCommand, [] (O& o, const juce::String& v) { o.settleSeconds = parseNumber (v, "--settle", 0.0, 60.0); } },
         { "--whole-screen", screenshotCommand, [] (O& o, const juce::String& v) { o.wholeScreen = parseInteger (v, "--whole-screen", 0, 1) == 1; } },
         { "--hold", screenshotCommand, [] (O& o, const juce::String& v) { o.holdSeconds = parseNumber (v, "--hold", 0.1, 600.0); } },
+        { "--blocks", heapCallsCommand, [] (O& o, const juce::String& v) { o.heapCheck.blocks = parseInteger (v, "--blocks", 1, HeapCheckActions::maxBlocks); } },
+        { "--automate", heapCallsCommand, [] (O& o, const juce::String& v) { o.heapCheck.automated.push_back (v.trim()); } },
+        { "--all-notes-off", heapCallsCommand, [] (O& o, const juce::String& v) { o.heapCheck.allNotesOffSeconds.push_back (parseNumber (v, "--all-notes-off", 0.0, 1.0e5)); } },
+        { "--notes-per-block", heapCallsCommand, [] (O& o, const juce::String& v) { o.heapCheck.notesPerBlock = parseInteger (v, "--notes-per-block", 0, HeapCheckActions::maxNotesPerBlock); } },
+        { "--jump-every", heapCallsCommand, [] (O& o, const juce::String& v) { o.heapCheck.jumpEvery = parseInteger (v, "--jump-every", 1, HeapCheckActions::maxBlocks); } },
+        { "--stop-every", heapCallsCommand, [] (O& o, const juce::String& v) { o.heapCheck.stopEvery = parseInteger (v, "--stop-every", 1, HeapCheckActions::maxBlocks); } },
+        { "--restore-state", heapCallsCommand, [] (O& o, const juce::String& v) { o.heapCheck.restoreStates.push_back (fileArgument (v)); } },
+        { "--restore-every", heapCallsCommand, [] (O& o, const juce::String& v) { o.heapCheck.restoreEvery = parseInteger (v, "--restore-every", 1, HeapCheckActions::maxBlocks); } },
+        { "--bypass-every", heapCallsCommand, [] (O& o, const juce::String& v) { o.heapCheck.bypassEvery = parseInteger (v, "--bypass-every", 1, HeapCheckActions::maxBlocks); } },
         { "--save-state", renderCommand, [] (O& o, const juce::String& v) { o.saveState = fileArgument (v); } },
         { "--channels", anyCommand, [] (O& o, const juce::String& v) { o.channels = parseInteger (v, "--channels", 1, 2); } },
         { "--bits", renderCommand, [] (O& o, const juce::String& v) {
@@ -244,7 +255,7 @@ const std::vector<OptionRule>& optionRules()
               if (o.bitsPerSample != 16 && o.bitsPerSample != 24 && o.bitsPerSample != 32)
                   badUsage ("--bits must be 16, 24 or 32 (32 is float)");
           } },
-        { "--seed", renderCommand, [] (O& o, const juce::String& v) { o.seed = parseInteger (v, "--seed", 0, 1 << 30); } },
+        { "--seed", blocksCommand, [] (O& o, const juce::String& v) { o.seed = parseInteger (v, "--seed", 0, 1 << 30); } },
     };
     return rules;
 }
@@ -259,8 +270,10 @@ std::pair<HostOptions::Command, unsigned> parseCommand (const juce::String& word
         return { HostOptions::Command::saveState, saveStateCommand };
     if (word == "screenshot")
         return { HostOptions::Command::screenshot, screenshotCommand };
+    if (word == "heap-calls")
+        return { HostOptions::Command::heapCalls, heapCallsCommand };
 
-    badUsage ("unknown command '" + word + "' (use info, render, save-state or screenshot)");
+    badUsage ("unknown command '" + word + "' (use info, render, save-state, screenshot or heap-calls)");
 }
 } // namespace
 
@@ -335,6 +348,9 @@ HostOptions HostOptions::parse (const juce::StringArray& arguments)
             badUsage ("give either --in or --signal, not both");
     }
 
+    if ((options.heapCheck.restoreEvery > 0) != ! options.heapCheck.restoreStates.empty())
+        badUsage ("--restore-state and --restore-every go together");
+
     return options;
 }
 
@@ -347,6 +363,7 @@ juce::String HostOptions::usage()
   offline_host screenshot <bundle.vst3> <FILE.png> [--load-state FILE | --load-preset FILE.json] [--set P=V]...
                           [--instances 1|2] [--do ACTION]... [--settle S] [--whole-screen 1] [--hold S]
                           [--playing 1|0] [--bpm B] [--rate HZ] [--block N]
+  offline_host heap-calls <bundle.vst3> [--load-state FILE | --load-preset FILE.json] [--set P=V]... [options]
 
 render options:
   --in FILE.wav         input audio (its rate is the default --rate; its length the default --seconds)
@@ -400,6 +417,27 @@ from its settings file under $HOME, as it does in a DAW. Options (and --load-sta
   Prints: screenshot FILE, width, height, editor_open_ms, a shot line per shot, with --hold
   cpu_percent, and a changed line (instance, parameter id, name, value before and after the actions,
   text after) for each parameter of a remaining instance that the actions changed.
+
+heap-calls: runs blocks through the plug-in on an audio thread of the host's, as a DAW plays, and
+counts the heap calls (operator new and delete in every form, the malloc family, free) made on that
+thread inside each process call with the bundle's code on the stack. First it checks that the
+counter sees every form. Options (--signal, --seed, --note, --bpm, --playing, --start-beats,
+--rate, --block, --channels as for render; notes in seconds from the first block):
+  --blocks N            how many blocks (default 400)
+  --automate P          host automation: P gets a new value before every block (repeatable)
+  --all-notes-off S     controller 123 (all notes off) at S seconds (repeatable)
+  --notes-per-block N   N note-ons and N note-offs in every block (at most 1000)
+  --jump-every N        every N blocks the play head jumps, forward 8 bars and back to the start by turns
+  --stop-every N        every N blocks the transport stops or starts again
+  --restore-state FILE  a state the message thread restores between two blocks (repeatable; in turn)
+  --restore-every N     how often, in blocks, a state is restored
+  --bypass-every N      every N blocks the host's bypass switches (bypassed blocks are the host's
+                        bypassed process calls)
+  Prints: heap_counter_check (forms checked), heap_blocks, heap_calls (all counted),
+  heap_calls_per_block, heap_new, heap_delete, heap_malloc (the malloc family), heap_free,
+  heap_blocks_with_calls, heap_host_calls (calls inside the process call with only the host's code
+  on the stack, not counted), and what the host did: heap_restores, heap_jumps, heap_stops,
+  heap_bypassed_blocks.
 
 state files hold the plug-in component's state exactly as a DAW stores it.
 exit status: 0 done, 1 failed (nothing written), 2 bad command line.

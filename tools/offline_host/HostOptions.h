@@ -56,10 +56,27 @@ struct WindowAction
     juce::File picture;   // the PNG shot writes
 };
 
+/** What the host does around the blocks of heap-calls, besides the notes and the play head. */
+struct HeapCheckActions
+{
+    int blocks = 400;
+    std::vector<juce::String> automated; // parameters given a new value before every block
+    std::vector<double> allNotesOffSeconds;
+    int notesPerBlock = 0;
+    int jumpEvery = 0; // in blocks; 0 never
+    int stopEvery = 0;
+    std::vector<juce::File> restoreStates;
+    int restoreEvery = 0;
+    int bypassEvery = 0;
+
+    static constexpr int maxBlocks = 100000;
+    static constexpr int maxNotesPerBlock = 1000;
+};
+
 /** The parsed command line of the offline host. */
 struct HostOptions
 {
-    enum class Command { help, info, render, saveState, screenshot };
+    enum class Command { help, info, render, saveState, screenshot, heapCalls };
 
     Command command = Command::help;
     juce::File bundle;
@@ -85,6 +102,7 @@ struct HostOptions
     double settleSeconds = 2.0;
     bool wholeScreen = false; // picture the whole screen, not only the window
     std::optional<double> holdSeconds;
+    HeapCheckActions heapCheck;
 
     static constexpr int maxInstances = 2;
     static constexpr int maxReopenings = 10000;

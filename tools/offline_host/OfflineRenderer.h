@@ -26,13 +26,13 @@ public:
     static juce::AudioBuffer<float> render (juce::AudioProcessor& plugin, const juce::AudioBuffer<float>& input,
                                             const Settings& settings);
 
-private:
     struct TimedMidi
     {
         juce::int64 sample;
         juce::MidiMessage message;
     };
 
+    /** The on and off events of the settings' notes that start before totalSamples, in order. */
     static std::vector<TimedMidi> scheduleNotes (const Settings& settings, juce::int64 totalSamples);
 };
 

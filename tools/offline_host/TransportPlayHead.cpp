@@ -15,6 +15,11 @@ void TransportPlayHead::setRenderPosition (juce::int64 sample) noexcept
     renderSample = sample;
 }
 
+void TransportPlayHead::setPlaying (bool isPlaying) noexcept
+{
+    playing = isPlaying;
+}
+
 juce::Optional<juce::AudioPlayHead::PositionInfo> TransportPlayHead::getPosition() const
 {
     constexpr int beatsPerBar = 4;

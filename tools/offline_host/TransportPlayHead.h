@@ -6,7 +6,7 @@ namespace kvn
 {
 
 /** The host transport in 4/4: a tempo, a start position in quarter notes and a playing flag.
-    While playing, the position follows the rendered samples; a stopped transport stays where it started. */
+    While playing, the position follows the rendered samples; a stopped transport stands at the start position. */
 class TransportPlayHead : public juce::AudioPlayHead
 {
 public:
@@ -15,13 +15,16 @@ public:
     /** Moves the transport to the block that starts at this sample of the render. */
     void setRenderPosition (juce::int64 renderSample) noexcept;
 
+    /** Starts or stops the transport, as a DAW's user does between blocks. */
+    void setPlaying (bool isPlaying) noexcept;
+
     juce::Optional<PositionInfo> getPosition() const override;
 
 private:
     const double sampleRate;
     const double bpm;
     const double startBeats;
-    const bool playing;
+    bool playing;
     juce::int64 renderSample = 0;
 };
 
