@@ -23,11 +23,6 @@ BusyWait::BusyWait(Timing t) : timing(std::move(t))
 {
 }
 
-BusyWait::~BusyWait()
-{
-    cancelPendingUpdate();
-}
-
 void BusyWait::attachTo(sqlite3* db)
 {
     if (db != nullptr)

@@ -34,7 +34,6 @@ public:
     static constexpr int mostWaitsPerAction = static_cast<int>(timeoutMs / pollMs);
 
     explicit BusyWait(Timing timing);
-    ~BusyWait() override;
 
     // Makes the connection wait as described; a null connection is left alone.
     void attachTo(sqlite3* db);
