@@ -18,8 +18,6 @@ namespace kvn
 namespace
 {
 constexpr const char* selectColumns = "SELECT NAME,AUTHOR,COMMENT,DATE,FAVOURITE,FACTORY,CATEGORY FROM PRESETS";
-// A second editor or host process may hold the database briefly; wait for it instead of failing.
-constexpr int busyTimeoutMs = 2000;
 
 const char* const factoryPresetNames[] = {
     "Bolero",           "Computations",         "Dotted Madness",      "Drifting",
@@ -177,7 +175,11 @@ FactoryPresetData FactoryPresetData::embedded()
     return list;
 }
 
-PresetManager::PresetManager()
+PresetManager::PresetManager() : PresetManager(BusyWait::Timing::steady())
+{
+}
+
+PresetManager::PresetManager(BusyWait::Timing busyTiming) : busyWait(std::move(busyTiming))
 {
     columns = { { "NAME", "TEXT PRIMARY KEY", false }, { "AUTHOR", "TEXT", true },      { "COMMENT", "TEXT", true },
                 { "DATE", "TEXT", true },              { "FAVOURITE", "INTEGER", true }, { "FACTORY", "INTEGER", false },
@@ -197,7 +199,8 @@ PresetManager::PresetManager()
     }
     if (db != nullptr)
     {
-        sqlite3_busy_timeout(db, busyTimeoutMs);
+        // A second editor or host process may hold the database briefly: wait for it, within bounds.
+        busyWait.attachTo(db);
         // Also a database that exists without the table (a crash right after the file was created
         // leaves an empty file) gets it; otherwise the browser would stay empty for good.
         if (! hasPresetsTable())
@@ -290,16 +293,18 @@ void PresetManager::indexFactoryPresets()
     }
 }
 
-std::unordered_set<std::string> PresetManager::indexedNames() const
+std::optional<std::unordered_set<std::string>> PresetManager::indexedNames() const
 {
     std::unordered_set<std::string> names;
-    Statement(db, "SELECT NAME FROM PRESETS")
+    const bool read = Statement(db, "SELECT NAME FROM PRESETS")
         .run([](void* context, int columnCount, char** values, char**)
              {
                  static_cast<std::unordered_set<std::string>*>(context)->insert(textAt(values, columnCount, 0));
                  return 0;
              },
              &names);
+    if (! read)
+        return std::nullopt;
     return names;
 }
 
@@ -324,14 +329,18 @@ void PresetManager::scanPresetFolder()
         return;
     // With a large collection, reading every file at every opening is what costs: a file that
     // could add no row is not read, nor one found unindexable before and unchanged since.
+    // An index that cannot be read now (another connection holds it, or it is damaged) could take
+    // no row either: no file is read, and none is remembered, so the next opening indexes them.
     const auto indexed = indexedNames();
+    if (! indexed.has_value())
+        return;
     auto& unindexable = unindexableFiles();
     // Only the folder's own files: the naming rule puts every preset there, and a link in it to
     // a large tree (/usr) would keep the window from opening for seconds.
     for (const auto& file : folder.findChildFiles(juce::File::findFiles, false, "*.json"))
     {
         auto& scanned = scannedFiles.emplace_back(ScannedFile { file });
-        if (! couldIndexAnything(file, indexed))
+        if (! couldIndexAnything(file, *indexed))
             continue;
         const auto path = file.getFullPathName();
         if (const auto known = unindexable.find(path);

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "engine/SmallFileReader.h"
+#include "presets/BusyWait.h"
 #include <juce_core/juce_core.h>
+#include <optional>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -54,6 +56,10 @@ public:
 // in the SQLite database presets.db of the per-user data folder. One store lives with each
 // editor window and brings the index up to date when it is built. Message thread only.
 //
+// An index that another connection holds is waited for briefly, at most one timeout per user
+// action (see BusyWait); a statement still refused then is skipped, and what it would have
+// indexed is indexed at a later opening.
+//
 // Every value from a user, a preset file or the database enters SQL as a bound parameter;
 // column names and sort directions come from fixed tables.
 class PresetManager
@@ -69,6 +75,8 @@ public:
     };
 
     PresetManager();
+    // The same, with the clock and the sleep of the waits for a busy index given.
+    explicit PresetManager(BusyWait::Timing busyTiming);
     ~PresetManager();
 
     // Removes the rows of user presets whose file is gone.
@@ -124,10 +132,13 @@ public:
     std::vector<ScannedFile> scannedFiles;
 
 private:
+    BusyWait busyWait;
+
     std::string createStatement() const;
     bool hasPresetsTable() const;
     void indexFactoryPresets();
-    std::unordered_set<std::string> indexedNames() const;
+    // The names with a row; none when the index cannot be read now.
+    std::optional<std::unordered_set<std::string>> indexedNames() const;
     // Whether indexing a file of the folder scan could add a row, given the names indexed.
     static bool couldIndexAnything(const juce::File& file, const std::unordered_set<std::string>& indexed);
     void scanPresetFolder();
