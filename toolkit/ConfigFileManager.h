@@ -3,6 +3,7 @@
 #include "engine/SmallFileReader.h"
 #include <juce_core/juce_core.h>
 #include <string>
+#include <string_view>
 
 namespace kvn
 {
@@ -21,8 +22,8 @@ public:
     SmallFileReader::Result loadFromFile();
 
     // Resets the fields to their defaults and takes what the text of a settings file holds. Text
-    // that is not a settings document (not XML, another root, a DOCTYPE, or elements nested
-    // deeper than a settings file has them) leaves the defaults; says whether it was one.
+    // that is not a settings document (not well-formed XML, another root, or a document type
+    // declaration, which the program never writes) leaves the defaults; says whether it was one.
     bool readFromText(const std::string& text);
 
     // Writes all five fields, through a temporary file in the same folder that is moved over
@@ -41,7 +42,8 @@ public:
 private:
     QuorvaneConfigFileManager();
     void setDefaults();
-    void readSettings(const juce::XmlElement& root);
+    // Takes the "data" text of a child of the root named `name`; other names are no setting.
+    void takeSetting(std::string_view name, const char* data);
 
     JUCE_DECLARE_NON_COPYABLE(QuorvaneConfigFileManager)
 };
