@@ -106,6 +106,31 @@ bool forEachChildOfTheRoot(const std::string& text, const ChildHandler& handle)
     return XML_Parse(parser.get(), text.data(), static_cast<int>(text.size()), XML_TRUE) == XML_STATUS_OK
            && reading.isSettings;
 }
+
+// Whether XML 1.0 can hold the character at all, as text or as a reference.
+bool isXmlCharacter(juce::juce_wchar c)
+{
+    return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD)
+           || (c >= 0x10000 && c <= 0x10FFFF);
+}
+
+static_assert(QuorvaneConfigFileManager::longestSavedAuthor * 10 + 1024 < SmallFileReader::settingsLimit,
+              "a file with the longest author and every other setting must stay readable");
+
+// The text without the characters XML cannot hold. JUCE writes such a character (a control
+// character, a lone surrogate, U+FFFE) as a reference that no conformant parser reads: one in
+// the author would make the whole file read as the defaults.
+juce::String withXmlCharactersOnly(const std::string& utf8)
+{
+    juce::MemoryOutputStream kept;
+    for (auto c = juce::CharPointer_UTF8(utf8.c_str()); ! c.isEmpty();)
+    {
+        const auto character = c.getAndAdvance();
+        if (isXmlCharacter(character))
+            kept.appendUTF8Char(character);
+    }
+    return kept.toUTF8();
+}
 } // namespace
 
 QuorvaneConfigFileManager& QuorvaneConfigFileManager::getInstance()
@@ -194,7 +219,7 @@ void QuorvaneConfigFileManager::saveDataToFile() const
     root.createNewChildElement("gui_size")->setAttribute("data", gui_size);
     root.createNewChildElement("was_modulated")->setAttribute("data", was_modulated ? "1" : "0");
     root.createNewChildElement("warn_openGL")->setAttribute("data", warn_openGL ? "1" : "0");
-    root.createNewChildElement("preset_author")->setAttribute("data", juce::String::fromUTF8(preset_author.c_str()));
+    root.createNewChildElement("preset_author")->setAttribute("data", withXmlCharactersOnly(preset_author).substring(0, longestSavedAuthor));
     root.createNewChildElement("tour_taken")->setAttribute("data", tour_taken ? "1" : "0");
 
     // A data folder removed while the plug-in runs is made again. The default format gives the

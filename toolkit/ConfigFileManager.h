@@ -30,6 +30,11 @@ public:
     // the settings file, so a failed write leaves the previous file whole.
     void saveDataToFile() const;
 
+    // The characters of the author the file keeps. Each is written as a reference of up to ten
+    // bytes, and a file this long stays below what the reader takes: a longer author would make
+    // the next start refuse the whole file as too large.
+    static constexpr int longestSavedAuthor = 6000;
+
     static juce::File getDataFolder();
     static juce::File getSettingsFile();
 

@@ -465,3 +465,42 @@ TEST_F(SettingsFile, WellFormedTextIsReadWhateverElseItHolds)
         EXPECT_EQ(Values::of(settings()), (Values { c.guiSize, false, true, false, c.author }));
     }
 }
+
+// What the file is written with is read back: the author as it was, without the characters XML
+// cannot hold and cut to the length the file keeps (either would make the whole file unreadable),
+// and the other settings with it.
+TEST_F(SettingsFile, AnAuthorReadsBackAsWrittenWithoutWhatXmlCannotHold)
+{
+    const struct
+    {
+        const char* name;
+        std::string written, read;
+    } cases[] = {
+        { "markup characters and a non-ASCII letter", "Ann & Bo <\"q\"> 'x' \xc3\xbc",
+          "Ann & Bo <\"q\"> 'x' \xc3\xbc" },
+        { "line ends and a tab", "Line\nbreak\tand\r\nreturn", "Line\nbreak\tand\r\nreturn" },
+        { "letters from beyond the first plane", "\xE6\x97\xA5 \xF0\x9F\x8E\xB9 \xF4\x8F\xBF\xBF",
+          "\xE6\x97\xA5 \xF0\x9F\x8E\xB9 \xF4\x8F\xBF\xBF" },
+        { "control characters", "A\x01" "B\x1F" "C\x7F", "ABC\x7F" },
+        { "an encoded surrogate", "A\xED\xA0\x80" "B", "AB" },
+        { "U+FFFE and U+FFFF", "A\xEF\xBF\xBE" "B\xEF\xBF\xBF", "AB" },
+        // Each '^' is written as a reference of five bytes: the whole would be too large to read.
+        { "an author too long for the file", std::string(20000, '^'),
+          std::string(kvn::QuorvaneConfigFileManager::longestSavedAuthor, '^') },
+        { "the longest author of letters beyond the first plane",
+          repeated("\xF4\x8F\xBF\xBF", kvn::QuorvaneConfigFileManager::longestSavedAuthor + 1),
+          repeated("\xF4\x8F\xBF\xBF", kvn::QuorvaneConfigFileManager::longestSavedAuthor) },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        settings().gui_size = 12;
+        settings().tour_taken = true;
+        settings().preset_author = c.written;
+        settings().saveDataToFile();
+
+        settings().loadFromFile();
+        EXPECT_EQ(Values::of(settings()), (Values { 12, false, true, true, c.read }));
+    }
+}
