@@ -8,7 +8,7 @@ set -euo pipefail
 packages=(
     build-essential cmake ninja-build pkg-config ccache patch
     juce-modules-source juce-tools
-    nlohmann-json3-dev libsqlite3-dev sqlite3 libsimde-dev
+    nlohmann-json3-dev libsqlite3-dev sqlite3 libsimde-dev libexpat1-dev
     libgtest-dev googletest libbenchmark-dev
     clang libclang-rt-14-dev
     xvfb xauth x11-utils x11-apps openbox libgl1-mesa-dri mesa-utils imagemagick

@@ -19,7 +19,7 @@ step "Packages"
 # JUCE) and its tests link, and of the X11 libraries JUCE loads when it opens a window.
 "$root/scripts/setup.sh" crossbuild-essential-arm64 qemu-user-static file \
     libfreetype-dev:arm64 libpng-dev:arm64 libjpeg-dev:arm64 libgl-dev:arm64 zlib1g-dev:arm64 \
-    libsqlite3-dev:arm64 libgtest-dev:arm64 \
+    libsqlite3-dev:arm64 libexpat1-dev:arm64 libgtest-dev:arm64 \
     libx11-6:arm64 libxext6:arm64 libxcursor1:arm64 libxinerama1:arm64 libxrandr2:arm64 \
     libxrender1:arm64 libxss1:arm64
 

@@ -1,10 +1,15 @@
 #include "toolkit/ConfigFileManager.h"
 
+#include <expat.h>
+
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <functional>
 #include <limits>
+#include <memory>
 #include <string>
+#include <string_view>
 
 namespace kvn
 {
@@ -13,11 +18,10 @@ namespace
 // Decimal text read as the C library's atoi reads it (leading blanks, a sign, digits up to the
 // first other character, 0 without digits), except that a number beyond int gives 0 instead
 // of undefined behaviour: no such number is a valid zoom or flag anyway.
-int readInteger(const juce::String& text)
+int readInteger(const char* text)
 {
-    const auto utf8 = text.toStdString();
     errno = 0;
-    const long value = std::strtol(utf8.c_str(), nullptr, 10);
+    const long value = std::strtol(text, nullptr, 10);
 
     if (errno == ERANGE || value < INT_MIN || value > INT_MAX)
         return 0;
@@ -30,108 +34,102 @@ bool isValidZoom(int size)
     return size == 4 || size == 6 || size == 8 || size == 10 || size == 12;
 }
 
-// A settings file nests two elements deep (the root and one element per setting); a few more
-// levels of stray elements are ignored as before, but not the thousands with which JUCE's
-// parser, which descends one call per level, runs out of stack.
-constexpr int deepestNesting = 8;
-
-// Whether every '&' in text[from, to) starts a reference XML knows without a document type: one
-// of the five named ones, or a character by its number. JUCE 7.0.5 reads on past the end of the
-// text after an unfinished "&#x", and turns any number into a character.
-bool hasOnlyCompleteReferences(const std::string& text, size_t from, size_t to)
+// The names the file is read by are ASCII: their letters are compared as ASCII, so that the
+// comparison does not depend on the process's locale.
+bool equalsIgnoringCase(std::string_view name, std::string_view expected)
 {
-    for (auto at = text.find('&', from); at < to; at = text.find('&', at + 1))
-    {
-        const auto end = text.find(';', at);
-        if (end >= to)
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    if (name.size() != expected.size())
+        return false;
+    for (size_t i = 0; i < name.size(); ++i)
+        if (lower(name[i]) != lower(expected[i]))
             return false;
-        const auto name = text.substr(at + 1, end - at - 1);
-        if (name == "amp" || name == "lt" || name == "gt" || name == "quot" || name == "apos")
-            continue;
-        if (name.empty() || name[0] != '#')
-            return false;
-        const bool hex = name.size() > 1 && (name[1] == 'x' || name[1] == 'X');
-        const auto digits = name.substr(hex ? 2 : 1);
-        if (digits.empty() || digits.size() > 8
-            || digits.find_first_not_of(hex ? "0123456789abcdefABCDEF" : "0123456789") != std::string::npos)
-            return false;
-        const auto code = std::stoul(digits, nullptr, hex ? 16 : 10);
-        if (code == 0 || code > 0x10FFFF)
-            return false;
-    }
     return true;
 }
 
-// Whether the text may go to JUCE's XML parser: no document type declaration (the program never
-// writes one, and JUCE expands entities that refer to each other for ever), no processing
-// instruction after the root's start (JUCE loops for ever on one followed by text in an element),
-// no unfinished reference and no nesting beyond `deepestNesting`. Comments, CDATA and the declaration before the root are
-// passed over whole so that their content is not taken for markup. Every '<' outside them starts
-// markup, as XML has it (none inside a tag or an attribute value), so that this count of levels
-// and JUCE's own stay the same whatever the text.
-bool isPlainSettingsText(const std::string& text)
+// The value of the attribute named exactly "data" among a start tag's name/value pairs, or the
+// empty text when the tag has none.
+const char* dataAttribute(const XML_Char** attributes)
 {
-    const auto skipPast = [&text](size_t from, const char* end) {
-        const auto found = text.find(end, from);
-        return found == std::string::npos ? found : found + std::char_traits<char>::length(end);
-    };
-    int depth = 0;
-    bool rootStarted = false;
-    size_t at = 0;
-    for (;;)
+    for (; attributes[0] != nullptr; attributes += 2)
+        if (std::string_view(attributes[0]) == "data")
+            return attributes[1];
+    return "";
+}
+
+using ChildHandler = std::function<void(std::string_view name, const char* data)>;
+
+// Hands each direct child of the root to `handle`, with its "data" attribute, in document order,
+// and says whether the text is a well-formed XML document whose root is "main_config". Expat
+// decides well-formedness as XML does: invalid or overlong UTF-8, an encoded surrogate, a reference
+// to nothing or a tag left open anywhere refuses the whole text, also after children were handed
+// on. It keeps no call per nesting level. A document type declaration stops the reading: the
+// program never writes one, and only one can define entities.
+bool forEachChildOfTheRoot(const std::string& text, const ChildHandler& handle)
+{
+    if (text.size() > static_cast<size_t>(std::numeric_limits<int>::max()))
+        return false;
+    const std::unique_ptr<XML_ParserStruct, decltype(&XML_ParserFree)> parser(XML_ParserCreate(nullptr),
+                                                                              XML_ParserFree);
+    if (parser == nullptr)
+        return false;
+
+    struct Reading
     {
-        const auto textEnd = text.find('<', at);
-        if (! hasOnlyCompleteReferences(text, at, textEnd))
-            return false;
-        if (textEnd == std::string::npos)
-            break;
-        at = textEnd;
-        if (text.compare(at, 4, "<!--") == 0)
-            at = skipPast(at + 4, "-->");
-        else if (text.compare(at, 9, "<![CDATA[") == 0)
-            at = skipPast(at + 9, "]]>");
-        else if (text.compare(at, 2, "<!") == 0)
-            return false;
-        else if (text.compare(at, 2, "<?") == 0)
-        {
-            if (rootStarted)
-                return false;
-            at = skipPast(at + 2, "?>");
-        }
-        else if (text.compare(at, 2, "</") == 0)
-        {
-            --depth;
-            at = skipPast(at + 2, ">");
-        }
-        else
-        {
-            char quote = 0;
-            size_t end = at + 1;
-            for (; end < text.size(); ++end)
+        XML_Parser parser;
+        const ChildHandler& handle;
+        int depth = 0;
+        bool isSettings = false;
+    } reading { parser.get(), handle };
+
+    XML_SetUserData(parser.get(), &reading);
+    XML_SetElementHandler(
+        parser.get(),
+        [](void* data, const XML_Char* name, const XML_Char** attributes) {
+            auto& r = *static_cast<Reading*>(data);
+            if (r.depth == 0)
             {
-                const char c = text[end];
-                if (c == '<')
-                    return false;
-                if (quote != 0)
-                    quote = c == quote ? 0 : quote;
-                else if (c == '"' || c == '\'')
-                    quote = c;
-                else if (c == '>')
-                    break;
+                r.isSettings = equalsIgnoringCase(name, "main_config");
+                if (! r.isSettings)
+                    XML_StopParser(r.parser, XML_FALSE);
             }
-            if (end >= text.size() || ! hasOnlyCompleteReferences(text, at, end))
-                return false;
-            rootStarted = true;
-            const bool empty = text[end - 1] == '/';
-            if (! empty && ++depth > deepestNesting)
-                return false;
-            at = end + 1;
-        }
-        // Markup left open at the end is not well-formed XML anyway.
-        if (at == std::string::npos)
-            return false;
+            else if (r.depth == 1 && r.isSettings)
+                r.handle(name, dataAttribute(attributes));
+            ++r.depth;
+        },
+        [](void* data, const XML_Char*) { --static_cast<Reading*>(data)->depth; });
+    XML_SetStartDoctypeDeclHandler(parser.get(),
+                                   [](void* data, const XML_Char*, const XML_Char*, const XML_Char*, int) {
+                                       XML_StopParser(static_cast<Reading*>(data)->parser, XML_FALSE);
+                                   });
+
+    return XML_Parse(parser.get(), text.data(), static_cast<int>(text.size()), XML_TRUE) == XML_STATUS_OK
+           && reading.isSettings;
+}
+
+// Whether XML 1.0 can hold the character at all, as text or as a reference.
+bool isXmlCharacter(juce::juce_wchar c)
+{
+    return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD)
+           || (c >= 0x10000 && c <= 0x10FFFF);
+}
+
+static_assert(QuorvaneConfigFileManager::longestSavedAuthor * 10 + 1024 < SmallFileReader::settingsLimit,
+              "a file with the longest author and every other setting must stay readable");
+
+// The text without the characters XML cannot hold. JUCE writes such a character (a control
+// character, a lone surrogate, U+FFFE) as a reference that no conformant parser reads: one in
+// the author would make the whole file read as the defaults.
+juce::String withXmlCharactersOnly(const std::string& utf8)
+{
+    juce::MemoryOutputStream kept;
+    for (auto c = juce::CharPointer_UTF8(utf8.c_str()); ! c.isEmpty();)
+    {
+        const auto character = c.getAndAdvance();
+        if (isXmlCharacter(character))
+            kept.appendUTF8Char(character);
     }
-    return true;
+    return kept.toUTF8();
 }
 } // namespace
 
@@ -185,46 +183,34 @@ SmallFileReader::Result QuorvaneConfigFileManager::loadFromFile()
 bool QuorvaneConfigFileManager::readFromText(const std::string& text)
 {
     setDefaults();
-    if (text.size() > (size_t) std::numeric_limits<int>::max())
-        return false;
-    // As JUCE reads a file: UTF-16 after its byte-order mark, otherwise UTF-8.
-    const auto decoded = juce::String::createStringFromData(text.data(), static_cast<int>(text.size()));
-    if (! isPlainSettingsText(decoded.toStdString()))
-        return false;
-    juce::XmlDocument document(decoded);
-    const auto root = document.getDocumentElement();
-    if (root == nullptr || ! root->getTagName().equalsIgnoreCase("main_config"))
-        return false;
-    readSettings(*root);
-    return true;
-}
+    const bool isSettings = forEachChildOfTheRoot(
+        text, [this](std::string_view name, const char* data) { takeSetting(name, data); });
 
-void QuorvaneConfigFileManager::readSettings(const juce::XmlElement& root)
-{
-    for (const auto* child : root.getChildIterator())
+    // What the children of a text that turned out not to be well-formed gave is not kept.
+    if (! isSettings)
     {
-        if (child->isTextElement())
-            continue;
-
-        const auto& name = child->getTagName();
-        // The attribute name is compared exactly; a missing one reads as empty text.
-        const auto& data = child->getStringAttribute("data");
-
-        if (name.equalsIgnoreCase("gui_size"))
-            gui_size = readInteger(data);
-        else if (name.equalsIgnoreCase("was_modulated"))
-            was_modulated = readInteger(data) == 1;
-        else if (name.equalsIgnoreCase("warn_openGL"))
-            warn_openGL = readInteger(data) == 1;
-        else if (name.equalsIgnoreCase("tour_taken"))
-            tour_taken = readInteger(data) == 1;
-        else if (name.equalsIgnoreCase("preset_author"))
-            preset_author = data.toStdString();
+        setDefaults();
+        return false;
     }
 
     // Images and layout exist only for the five zooms.
-    if (!isValidZoom(gui_size))
+    if (! isValidZoom(gui_size))
         gui_size = 8;
+    return true;
+}
+
+void QuorvaneConfigFileManager::takeSetting(std::string_view name, const char* data)
+{
+    if (equalsIgnoringCase(name, "gui_size"))
+        gui_size = readInteger(data);
+    else if (equalsIgnoringCase(name, "was_modulated"))
+        was_modulated = readInteger(data) == 1;
+    else if (equalsIgnoringCase(name, "warn_openGL"))
+        warn_openGL = readInteger(data) == 1;
+    else if (equalsIgnoringCase(name, "tour_taken"))
+        tour_taken = readInteger(data) == 1;
+    else if (equalsIgnoringCase(name, "preset_author"))
+        preset_author = data;
 }
 
 void QuorvaneConfigFileManager::saveDataToFile() const
@@ -233,7 +219,7 @@ void QuorvaneConfigFileManager::saveDataToFile() const
     root.createNewChildElement("gui_size")->setAttribute("data", gui_size);
     root.createNewChildElement("was_modulated")->setAttribute("data", was_modulated ? "1" : "0");
     root.createNewChildElement("warn_openGL")->setAttribute("data", warn_openGL ? "1" : "0");
-    root.createNewChildElement("preset_author")->setAttribute("data", juce::String::fromUTF8(preset_author.c_str()));
+    root.createNewChildElement("preset_author")->setAttribute("data", withXmlCharactersOnly(preset_author).substring(0, longestSavedAuthor));
     root.createNewChildElement("tour_taken")->setAttribute("data", tour_taken ? "1" : "0");
 
     // A data folder removed while the plug-in runs is made again. The default format gives the

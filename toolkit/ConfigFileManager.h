@@ -3,6 +3,7 @@
 #include "engine/SmallFileReader.h"
 #include <juce_core/juce_core.h>
 #include <string>
+#include <string_view>
 
 namespace kvn
 {
@@ -21,13 +22,18 @@ public:
     SmallFileReader::Result loadFromFile();
 
     // Resets the fields to their defaults and takes what the text of a settings file holds. Text
-    // that is not a settings document (not XML, another root, a DOCTYPE, or elements nested
-    // deeper than a settings file has them) leaves the defaults; says whether it was one.
+    // that is not a settings document (not well-formed XML, another root, or a document type
+    // declaration, which the program never writes) leaves the defaults; says whether it was one.
     bool readFromText(const std::string& text);
 
     // Writes all five fields, through a temporary file in the same folder that is moved over
     // the settings file, so a failed write leaves the previous file whole.
     void saveDataToFile() const;
+
+    // The characters of the author the file keeps. Each is written as a reference of up to ten
+    // bytes, and a file this long stays below what the reader takes: a longer author would make
+    // the next start refuse the whole file as too large.
+    static constexpr int longestSavedAuthor = 6000;
 
     static juce::File getDataFolder();
     static juce::File getSettingsFile();
@@ -41,7 +47,8 @@ public:
 private:
     QuorvaneConfigFileManager();
     void setDefaults();
-    void readSettings(const juce::XmlElement& root);
+    // Takes the "data" text of a child of the root named `name`; other names are no setting.
+    void takeSetting(std::string_view name, const char* data);
 
     JUCE_DECLARE_NON_COPYABLE(QuorvaneConfigFileManager)
 };

@@ -43,7 +43,7 @@ TEST (DataFolderScreenshot, TheWindowOpensWhateverTheDataFolderHolds)
         { "link to /dev/zero as a preset file", "presets/zero.json", oddFileMaker (OddFile::linkToDevZero), 12 },
         { "FIFO as the settings file", "configuration.conf", oddFileMaker (OddFile::fifo), defaultZoom },
         { "settings nested 50,000 deep", "configuration.conf", text (nestedSettings (50000)), defaultZoom },
-        { "settings nested 9,000 deep", "configuration.conf", text (nestedSettings (9000)), defaultZoom },
+        { "settings nested 9,000 deep", "configuration.conf", text (nestedSettings (9000)), 12 },
         { "settings with entities that refer to each other", "configuration.conf",
           text ("<!DOCTYPE main_config [<!ENTITY a \"&b;&b;\"><!ENTITY b \"&a;&a;\">]>"
                 "<main_config><gui_size data=\"12\"/><preset_author data=\"&a;\"/></main_config>"),
