@@ -19,6 +19,8 @@ function(quorvane_patch_juce_modules)
         "render_frame_releases_a_new_context.patch|juce_opengl/opengl/juce_OpenGLContext.cpp|7a046ff30875371568e1e39c38532f8ac8f25758e53bce8e5a494475faf8b4fb"
         "x11_queued_events_are_delivered.patch|juce_gui_basics/native/x11/juce_linux_XWindowSystem.cpp|7df227ec74c7c5fabb6cf4047c662d4ef9f873081001ae0a8960baad40024d3d"
         "x11_window_keeps_its_newest_size.patch|juce_gui_basics/native/x11/juce_linux_XWindowSystem.cpp|7df227ec74c7c5fabb6cf4047c662d4ef9f873081001ae0a8960baad40024d3d"
+        "x11_window_frees_its_colormap.patch|juce_gui_basics/native/x11/juce_linux_XWindowSystem.cpp|7df227ec74c7c5fabb6cf4047c662d4ef9f873081001ae0a8960baad40024d3d"
+        "opengl_context_frees_its_visual.patch|juce_opengl/native/juce_OpenGL_linux_X11.h|6055817bc76681bc9b6cf0763cf34ddf98436daa1abe520d57902cda53cca8b0"
         "x11_first_paint_keeps_the_requested_bounds.patch|juce_gui_basics/native/juce_linux_Windowing.cpp|20c9f9c5ca1276c63fff0ee6013ae73bb77ce47b82f3282e8bd2c358d0c3fd5c")
 
     set(installed_tree "${JUCE_MODULES_DIR}")

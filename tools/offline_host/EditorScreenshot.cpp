@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstring>
 #include <functional>
 #include <optional>
@@ -259,6 +260,11 @@ public:
 
                 instances[(size_t) action.instance - 1]->remove();
                 break;
+            case Kind::stop:
+                // Every thread stops with the message thread, so what the host holds stands still
+                // while another program (a test asking the X server) looks at it.
+                std::raise (SIGSTOP);
+                return;
         }
 
         // The windows take the input in before the next action.

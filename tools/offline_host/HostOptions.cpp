@@ -195,6 +195,10 @@ WindowAction parseAction (const juce::String& text)
         action.instance = parseInteger (fields[0], kind, 1, HostOptions::maxInstances);
         action.times = parseInteger (fields[1], kind + " times", 1, HostOptions::maxReopenings);
     }
+    else if (text == "stop")
+    {
+        action.kind = WindowAction::Kind::stop;
+    }
     else if (kind == "shot" && argument.endsWithIgnoreCase (".png"))
     {
         action.kind = WindowAction::Kind::shot;
@@ -203,8 +207,8 @@ WindowAction parseAction (const juce::String& text)
     else
     {
         badUsage ("unknown action '" + text + "' (use wait:MS, move:X,Y, click:X,Y, right-click:X,Y, drag:X1,Y1:X2,Y2, "
-                  "key:NAME, type:TEXT, window:N, shot:FILE.png, close-editor:N, reopen-editor:N:TIMES or "
-                  "delete-instance:N)");
+                  "key:NAME, type:TEXT, window:N, shot:FILE.png, close-editor:N, reopen-editor:N:TIMES, "
+                  "delete-instance:N or stop)");
     }
 
     return action;
@@ -405,6 +409,8 @@ from its settings file under $HOME, as it does in a DAW. Options (and --load-sta
                                             0 to 99 ms, some closing before their first frame; the
                                             last one stays open
                           delete-instance:N close its window if open, then stop and delete instance N
+                          stop              the host stops itself (SIGSTOP) until it is sent SIGCONT,
+                                            for another program to look at what it holds then
                         Keys go to the window that has the X focus, as a user's do.
   --whole-screen 1      picture the whole screen instead (for menus and alerts beyond the window)
   --playing 1|0         transport of the processed blocks (default 0: stopped)

@@ -36,10 +36,11 @@ struct SignalSpec
 
 /** One step the screenshot command takes in the open windows before it takes the picture: a pause,
     pointer and key input sent through the X server (in the coordinates of the window the input
-    goes to), a choice of that window, a picture of it, or what a DAW does to an instance. */
+    goes to), a choice of that window, a picture of it, what a DAW does to an instance, or a stop of
+    the host for another program to look at it. */
 struct WindowAction
 {
-    enum class Kind { wait, move, click, rightClick, drag, key, type, window, shot, closeEditor, reopenEditor, deleteInstance };
+    enum class Kind { wait, move, click, rightClick, drag, key, type, window, shot, closeEditor, reopenEditor, deleteInstance, stop };
 
     Kind kind = Kind::wait;
     int milliseconds = 0;
