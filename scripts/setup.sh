@@ -11,7 +11,7 @@ packages=(
     nlohmann-json3-dev libsqlite3-dev sqlite3 libsimde-dev libexpat1-dev
     libgtest-dev googletest libbenchmark-dev
     clang libclang-rt-14-dev
-    xvfb xauth x11-utils x11-apps openbox libgl1-mesa-dri mesa-utils imagemagick libxres-dev
+    xvfb xauth x11-utils x11-apps openbox libgl1-mesa-dri mesa-utils imagemagick libxres-dev strace
     fonts-roboto-unhinted fonts-dejavu-core
 )
 if [ $# -gt 0 ]; then
