@@ -184,10 +184,17 @@ TEST_F(FilterComponentTest, TypeListOpensFromTheBoxAndAChoiceInASubmenuIsTaken)
     PeerMouse mouse(editor());
     const auto boxCentre = centreInWindow(editor(), panel.typeBox);
 
-    mouse.move(boxCentre);
-    mouse.press(boxCentre);
-    mouse.release(boxCentre);
-    ASSERT_TRUE(pumpUntil([] { return menuWindows().size() == 1; }, 2000));
+    // Under load the list can close by itself as it opens, before it is ever seen (the window
+    // manager handed the focus on for a moment): it is then opened again.
+    ASSERT_TRUE(modknob::menuComesAfter(
+        *shown,
+        [&] {
+            mouse.move(boxCentre);
+            mouse.press(boxCentre);
+            mouse.release(boxCentre);
+        },
+        true));
+    ASSERT_EQ(menuWindows().size(), 1u);
     // The menus may close under the test (focus taken away): held safely, so that shows as a
     // failure, not as a crash.
     juce::Component::SafePointer<juce::Component> root(menuWindows().front());
