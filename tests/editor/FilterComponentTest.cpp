@@ -184,40 +184,59 @@ TEST_F(FilterComponentTest, TypeListOpensFromTheBoxAndAChoiceInASubmenuIsTaken)
     PeerMouse mouse(editor());
     const auto boxCentre = centreInWindow(editor(), panel.typeBox);
 
-    // Under load the list can close by itself as it opens, before it is ever seen (the window
-    // manager handed the focus on for a moment): it is then opened again.
-    ASSERT_TRUE(modknob::menuComesAfter(
-        *shown,
-        [&] {
-            mouse.move(boxCentre);
-            mouse.press(boxCentre);
-            mouse.release(boxCentre);
-        },
-        true));
-    ASSERT_EQ(menuWindows().size(), 1u);
-    // The menus may close under the test (focus taken away): held safely, so that shows as a
-    // failure, not as a crash.
-    juce::Component::SafePointer<juce::Component> root(menuWindows().front());
-    // LOW PASS, BAND PASS, HIGH PASS, separator, NOTCH, AllPass, separator, FORMANT, COMB.
-    ASSERT_EQ(root->getNumChildComponents(), 9);
+    // Opens the list from the box and picks COMB - in its submenu with the real pointer and button.
+    // Says false when a list closed by itself on the way: under load the window manager can hand
+    // the focus on for a moment, which closes a process's popup menus.
+    const auto chooseCombMinus = [&] {
+        if (! modknob::menuComesAfter(
+                *shown,
+                [&] {
+                    mouse.move(boxCentre);
+                    mouse.press(boxCentre);
+                    mouse.release(boxCentre);
+                },
+                true))
+            return false;
+        EXPECT_EQ(menuWindows().size(), 1u);
+        const juce::Component::SafePointer<juce::Component> root(menuWindows().front());
+        // LOW PASS, BAND PASS, HIGH PASS, separator, NOTCH, AllPass, separator, FORMANT, COMB.
+        EXPECT_EQ(root->getNumChildComponents(), 9);
 
-    pump(300); // the list ignores a release in its first quarter second
-    ASSERT_TRUE(root != nullptr);
-    const auto combEntry = root->getChildComponent(8)->getScreenBounds();
-    movePointerTo(combEntry.getCentre());
-    ASSERT_TRUE(pumpUntil([] { return menuWindows().size() == 2; }, 2000)) << "COMB opens its submenu";
-    juce::Component::SafePointer<juce::Component> comb(menuWindows().back());
-    ASSERT_EQ(comb->getNumChildComponents(), 2);
-    const auto minus = comb->getChildComponent(1)->getScreenBounds().getCentre();
-    // Along the submenu first, as a hand goes, so that the pointer never crosses another entry.
-    movePointerTo({ comb->getScreenX() + 4, combEntry.getCentreY() });
-    pump(100);
-    movePointerTo(minus);
-    pump(200);
-    ASSERT_TRUE(comb != nullptr);
-    setRealButton(true);
-    pump(100);
-    setRealButton(false);
+        pump(300); // the list ignores a release in its first quarter second
+        if (root == nullptr || root->getNumChildComponents() != 9)
+            return false;
+        const auto combEntry = root->getChildComponent(8)->getScreenBounds();
+        movePointerTo(combEntry.getCentre());
+        if (! pumpUntil([] { return menuWindows().size() == 2; }, 2000))
+        {
+            EXPECT_TRUE(root == nullptr) << "COMB opens its submenu";
+            return false;
+        }
+        const juce::Component::SafePointer<juce::Component> comb(menuWindows().back());
+        EXPECT_EQ(comb->getNumChildComponents(), 2);
+        if (comb->getNumChildComponents() != 2)
+            return false;
+        const auto minus = comb->getChildComponent(1)->getScreenBounds().getCentre();
+        // Along the submenu first, as a hand goes, so that the pointer never crosses another entry.
+        movePointerTo({ comb->getScreenX() + 4, combEntry.getCentreY() });
+        pump(100);
+        movePointerTo(minus);
+        pump(200);
+        if (comb == nullptr)
+            return false;
+        setRealButton(true);
+        pump(100);
+        setRealButton(false);
+        return true;
+    };
+    bool chosen = false;
+    for (int attempt = 0; attempt < 5 && ! chosen && ! HasFailure(); ++attempt)
+    {
+        chosen = chooseCombMinus();
+        if (! chosen)
+            closeMenus();
+    }
+    ASSERT_TRUE(chosen) << "the list closed by itself at each of five attempts";
 
     EXPECT_TRUE(pumpUntil([] { return (int) filterTree(processor())["fil2_type"] == 230; }, 2000));
     EXPECT_TRUE(pumpUntil([&panel] { return panel.combFreqKnob.isVisible(); }, 1000));
