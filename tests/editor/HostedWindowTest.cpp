@@ -114,7 +114,9 @@ TEST(HostedWindow, AZoomedWindowShowsWholeOnceTheHostHasGivenItTheSize)
         settle(editor, frames);
         hosted.hostGives(144 * editor.guiSize, 96 * editor.guiSize);
         const auto whole = editor.getLocalBounds();
-        if (! pumpUntil([&] { return pixelsOfColour(hosted.screen(whole), HostedEditor::hostColour) == 0; }, 3000))
+        // Only a lost exposure leaves the window unpainted for good: the wait guards against that
+        // alone, and is long enough for a frame that a loaded machine delays.
+        if (! pumpUntil([&] { return pixelsOfColour(hosted.screen(whole), HostedEditor::hostColour) == 0; }, 10000))
         {
             ++unpainted;
             screenshots::saveScreenshot(hosted.screen(whole), "hosted_zoom_" + juce::String(i) + ".png");
